@@ -1,0 +1,118 @@
+#include "app/title_screen.hpp"
+
+#include <cassert>
+#include <cstddef>
+#include <string_view>
+
+#include "console/output.hpp"
+#include "console/screen.hpp"
+
+namespace veldo {
+namespace {
+
+// The logo's letters, 5 rows of 8 cells each; '#' is a filled cell. Every
+// stroke is two cells wide or more, so the letters stay legible on a
+// terminal whose cells are twice as tall as wide.
+constexpr std::size_t kLetterRows = 5;
+constexpr std::size_t kLetterColumns = 8;
+constexpr std::string_view kLetters[][kLetterRows] = {
+    {"##    ##", "##    ##", "##    ##", " ##  ## ", "  ####  "},  // V
+    {"########", "##      ", "######  ", "##      ", "########"},  // E
+    {"##      ", "##      ", "##      ", "##      ", "########"},  // L
+    {"######  ", "##    ##", "##    ##", "##    ##", "######  "},  // D
+    {" ###### ", "##    ##", "##    ##", "##    ##", " ###### "},  // O
+};
+constexpr std::string_view kLogoIndent = "          ";  // 10 columns
+constexpr std::string_view kLetterGap = "     ";        // 5 columns
+constexpr std::string_view kFullBlock = "\u2588";      // the filled cell, in UTF-8
+
+std::string logo_row(std::size_t row) {
+  std::string cells(kLogoIndent);
+  for (std::size_t letter = 0; letter < std::size(kLetters); ++letter) {
+    if (letter > 0) cells += kLetterGap;
+    assert(kLetters[letter][row].size() == kLetterColumns);
+    cells += kLetters[letter][row];
+  }
+  // The row ends at its last filled cell; inner spaces stay.
+  cells.erase(cells.find_last_not_of(' ') + 1);
+
+  std::string text = "\n\r";
+  for (const char cell : cells) {
+    if (cell == '#') {
+      text += kFullBlock;
+    } else {
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+// The frame stands 15 columns in and is 49 wide: an asterisk, 47 columns of
+// text area, an asterisk.
+constexpr std::string_view kFrameIndent = "\n\r               ";
+constexpr std::size_t kFrameInside = 47;
+
+// Centres `text` in the frame; when the spaces cannot be shared evenly the
+// odd one goes after the text. A text wider than the frame is cut at its
+// edge, so that the frame stays closed.
+std::string frame_row(std::string_view text) {
+  text = text.substr(0, kFrameInside);
+  const std::size_t before = (kFrameInside - text.size()) / 2;
+  const std::size_t after = kFrameInside - text.size() - before;
+  std::string row(kFrameIndent);
+  row += '*';
+  row.append(before, ' ');
+  row += text;
+  row.append(after, ' ');
+  row += '*';
+  return row;
+}
+
+std::string border_row() {
+  std::string row(kFrameIndent);
+  for (int star = 0; star < 25; ++star) row += star == 0 ? "*" : " *";
+  return row;
+}
+
+// The credit of the project, letter-spaced: one space between letters,
+// three between words.
+constexpr std::string_view kCredit = "P R O G E T T O   V E L D O";
+constexpr std::string_view kWebAddress = "www.veldo.example.org";
+constexpr std::string_view kYearsAndPlace = "2025-2026  Trieste";
+
+}  // namespace
+
+std::array<std::string, kTitleTextCount> title_screen_texts() {
+  const std::string empty = frame_row("");
+  return {
+      "\n\n",
+      "\n\r",
+      logo_row(0),
+      logo_row(1),
+      logo_row(2),
+      logo_row(3),
+      logo_row(4),
+      "\n\r",
+      "\n\r",
+      border_row(),
+      empty,
+      frame_row("a cura di"),
+      empty,
+      frame_row(kCredit),
+      empty,
+      frame_row(kWebAddress),
+      empty,
+      frame_row(kYearsAndPlace),
+      empty,
+      border_row(),
+      "\n\r",
+      "\n\r",
+  };
+}
+
+void show_title_screen() {
+  clear_screen();
+  for (const std::string& text : title_screen_texts()) write_text(text);
+}
+
+}  // namespace veldo

@@ -1,0 +1,130 @@
+#include "console/input.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "console/output.hpp"
+
+namespace veldo {
+namespace {
+
+// Bytes read from standard input and not consumed yet, starting at `start`.
+struct InputBuffer {
+  std::string bytes;
+  std::size_t start = 0;
+  bool at_end = false;  // end of input, or an input that cannot be read
+  int kept_code = -1;   // a key code that read_key owes to its next call
+
+  std::string_view unread() const {
+    return std::string_view(bytes).substr(start);
+  }
+  void consume(std::size_t count) {
+    start += count;
+    if (start == bytes.size()) {
+      bytes.clear();
+      start = 0;
+    }
+  }
+};
+
+InputBuffer& input() {
+  static InputBuffer buffer;
+  return buffer;
+}
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// One read(2) into the buffer. Returns false, and marks the end, when the
+// input is over or unreadable. Blocks until at least one byte is there.
+bool fill() {
+  InputBuffer& in = input();
+  char chunk[kReadChunk];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got > 0) {
+      in.bytes.append(chunk, static_cast<std::size_t>(got));
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    in.at_end = true;
+    return false;
+  }
+}
+
+// Standard input has a byte, or has something to say about its end.
+// POLLHUP, POLLERR and POLLNVAL count as much as POLLIN: the next read
+// returns at once, so a wait must not go on.
+bool descriptor_ready(int timeout_ms) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&fd, 1, timeout_ms);
+    if (ready >= 0) return ready > 0 && fd.revents != 0;
+    if (errno != EINTR) return true;  // a descriptor poll refuses is one read refuses too
+  }
+}
+
+}  // namespace
+
+std::string read_line(std::size_t max_kept) {
+  flush_output();
+  InputBuffer& in = input();
+  std::string line;
+  std::size_t length = 0;  // the whole line, also the bytes not kept
+  char last = 0;
+  for (;;) {
+    const std::string_view unread = in.unread();
+    const std::size_t lf = unread.find('\n');
+    const std::string_view part = unread.substr(0, lf);
+    // One byte beyond max_kept is held, so that a CR at that place can still
+    // turn out to be part of the line end.
+    if (line.size() <= max_kept) {
+      line.append(part.substr(0, max_kept + 1 - line.size()));
+    }
+    length += part.size();
+    if (!part.empty()) last = part.back();
+    if (lf != std::string_view::npos) {
+      in.consume(lf + 1);
+      if (length > 0 && last == '\r') {
+        --length;
+        if (line.size() > length) line.resize(length);
+      }
+      break;
+    }
+    in.consume(unread.size());
+    if (in.at_end || !fill()) break;
+  }
+  if (line.size() > max_kept) line.resize(max_kept);
+  return line;
+}
+
+bool key_pending() {
+  const InputBuffer& in = input();
+  if (in.kept_code >= 0 || !in.unread().empty() || in.at_end) return true;
+  return descriptor_ready(0);
+}
+
+void wait_for_key() {
+  flush_output();
+  while (!key_pending()) descriptor_ready(-1);
+}
+
+int read_key() {
+  flush_output();
+  InputBuffer& in = input();
+  if (in.kept_code >= 0) {
+    const int code = in.kept_code;
+    in.kept_code = -1;
+    return code;
+  }
+  if (in.unread().empty() && (in.at_end || !fill())) return -1;
+  const auto byte = static_cast<unsigned char>(in.unread().front());
+  in.consume(1);
+  return byte;
+}
+
+}  // namespace veldo

@@ -1,0 +1,32 @@
+#pragma once
+// Console input: the typed line and the keys, from one buffer.
+//
+// The line and the key waits read the same standard input through the same
+// buffer, so bytes that arrive together with the line (a paste, a pipe) are
+// not lost: they are the keys that the next waits meet. Standard input may be
+// a terminal, a pipe, a file, /dev/null or closed; none of them hangs a wait.
+
+#include <cstddef>
+#include <string>
+
+namespace veldo {
+
+// Reads one line: the bytes up to the first LF, which is consumed; a CR right
+// before that LF belongs to the line end. Nothing else is dropped or trimmed.
+// End of input ends the line. Only the first `max_kept` bytes are kept, so a
+// line of any length costs constant memory.
+std::string read_line(std::size_t max_kept);
+
+// True when a key is waiting: a code kept by read_key, a byte already read,
+// or standard input ready to give a byte or reporting its end. Consumes
+// nothing and never blocks.
+bool key_pending();
+
+// Blocks, without spinning, until key_pending() is true; consumes nothing.
+void wait_for_key();
+
+// Reads one key press and returns its code; -1 at the end of input or when
+// the input cannot be read.
+int read_key();
+
+}  // namespace veldo

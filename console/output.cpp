@@ -1,0 +1,59 @@
+#include "console/output.hpp"
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include <unistd.h>
+
+namespace veldo {
+namespace {
+
+// Large enough that a report of tens of thousands of pairs costs a few
+// hundred system calls, small enough to stay in cache.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+std::string& pending_output() {
+  static std::string buffer = [] {
+    std::string b;
+    b.reserve(kBlockSize);
+    return b;
+  }();
+  return buffer;
+}
+
+// Writes all of [data, data + size) unless the descriptor refuses it; EINTR
+// and partial writes are retried, any other error drops the rest.
+void write_all(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void write_text(std::string_view text) {
+  std::string& buffer = pending_output();
+  if (buffer.size() + text.size() > kBlockSize) {
+    flush_output();
+    if (text.size() >= kBlockSize) {
+      write_all(text.data(), text.size());
+      return;
+    }
+  }
+  buffer.append(text);
+}
+
+void flush_output() {
+  std::string& buffer = pending_output();
+  write_all(buffer.data(), buffer.size());
+  buffer.clear();
+}
+
+}  // namespace veldo

@@ -1,3 +1,131 @@
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
 #include "numbers/decimal.hpp"
-TEST(Decimal, Placeholder) { EXPECT_EQ("12", veldo::to_decimal(12)); }
+
+namespace veldo {
+namespace {
+
+using namespace std::string_literals;
+
+// What the out-parameter holds before each call; it must still hold it after
+// every rejection.
+constexpr std::uint64_t kUntouched = 0xDEADBEEFCAFEF00DULL;
+
+struct ParseCase {
+  std::string text;
+  bool accepted;
+  std::uint64_t value;  // meaningful only when accepted
+};
+
+TEST(ParseNumber, AcceptsExactlyThePlainDecimalFormBelowTheBound) {
+  const std::vector<ParseCase> cases = {
+      {"", false, 0},
+      {"0", true, 0},
+      {"00", false, 0},
+      {"007", false, 0},
+      {"09", false, 0},
+      {"1", true, 1},
+      {"9", true, 9},
+      {"10", true, 10},
+      {"90", true, 90},
+      {"4294967296", true, 4294967296ULL},
+      {"18446744073709551615", false, 0},  // 2^64 - 1 has 20 digits
+      {"999999999999999999", true, 999999999999999999ULL},
+      {"1000000000000000000", true, 1000000000000000000ULL},
+      {"8999999999999999999", true, 8999999999999999999ULL},
+      {"8000000000000000000", true, 8000000000000000000ULL},
+      {"1999999999999999999", true, 1999999999999999999ULL},
+      {"9000000000000000000", false, 0},
+      {"9000000000000000001", false, 0},
+      {"9999999999999999999", false, 0},
+      {"0000000000000000000", false, 0},
+      {"10000000000000000000", false, 0},
+      {"12a", false, 0},
+      {" 12", false, 0},
+      {"12 ", false, 0},
+      {"+5", false, 0},
+      {"-5", false, 0},
+      {"1\r", false, 0},
+      {"1\0"s, false, 0},
+      {"\0"s "1", false, 0},
+      {"1\x80", false, 0},
+      {"1\xff", false, 0},
+      {"1/", false, 0},  // the bytes just outside '0'..'9'
+      {"1:", false, 0},
+      {"1.000", false, 0},
+      {"1e3", false, 0},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::uint64_t number = kUntouched;
+    EXPECT_EQ(c.accepted, parse_number(c.text, number));
+    EXPECT_EQ(c.accepted ? c.value : kUntouched, number);
+  }
+}
+
+TEST(ToDecimal, RendersEveryValueExactly) {
+  const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+      {0, "0"},
+      {1, "1"},
+      {9, "9"},
+      {10, "10"},
+      {99, "99"},
+      {100, "100"},
+      {305, "305"},
+      {4294967296ULL, "4294967296"},
+      {999999999999999999ULL, "999999999999999999"},
+      {1000000000000000000ULL, "1000000000000000000"},
+      {8999999999999999999ULL, "8999999999999999999"},
+      {9999999999999999999ULL, "9999999999999999999"},
+      {10000000000000000000ULL, "10000000000000000000"},
+      {18446744073709551615ULL, "18446744073709551615"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(text, to_decimal(value));
+  }
+}
+
+// Every text that is accepted comes back byte for byte, and every value in
+// range goes there and back: checked at each power of ten and its neighbours
+// and at values drawn across the whole range.
+TEST(DecimalRoundTrip, ParseAndRenderAreInverseOnTheAcceptedRange) {
+  std::vector<std::uint64_t> values = {0, kLargestNumber, kLargestNumber - 1};
+  for (std::uint64_t p = 1; p <= 1000000000000000000ULL; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1, 2 * p, 9 * p - 1});
+  }
+  std::mt19937_64 random(20261221);
+  std::uniform_int_distribution<std::uint64_t> any(0, kLargestNumber);
+  for (int i = 0; i < 10000; ++i) values.push_back(any(random));
+
+  for (const std::uint64_t value : values) {
+    if (value > kLargestNumber) continue;
+    SCOPED_TRACE(value);
+    const std::string text = to_decimal(value);
+    EXPECT_EQ(std::to_string(value), text);
+    std::uint64_t parsed = kUntouched;
+    ASSERT_TRUE(parse_number(text, parsed));
+    EXPECT_EQ(value, parsed);
+  }
+}
+
+TEST(ParseNumber, NineteenDigitsDependOnlyOnTheFirstDigit) {
+  std::mt19937_64 random(7);
+  for (char first = '1'; first <= '9'; ++first) {
+    for (int i = 0; i < 200; ++i) {
+      std::string text(1, first);
+      for (int d = 0; d < 18; ++d) text += static_cast<char>('0' + random() % 10);
+      SCOPED_TRACE(text);
+      std::uint64_t number = kUntouched;
+      EXPECT_EQ(first != '9', parse_number(text, number));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldo

@@ -1,7 +1,10 @@
 // The pair search: exactly the pairs a x b = n with 2 <= a <= b, each once,
 // in descending a (ascending a + b), for every n the program accepts.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -91,22 +94,37 @@ TEST(FactorPairs, SmallCasesInReportOrder) {
 }
 
 TEST(FactorPairs, AgreesWithBruteForceDivisorSearchBelow2To20) {
-  // Divisor lists built by marking the multiples of each a, block by block,
-  // against the search for every n in the block.
+  // Divisor lists built by marking the multiples a * b (b >= a) of each a,
+  // block by block, against the search for every n in the block. The lists
+  // sit in one array per block, n's pairs at [start[n], start[n + 1]).
   constexpr std::uint64_t kBound = std::uint64_t{1} << 20;
   constexpr std::uint64_t kBlock = 1 << 14;
+  std::vector<std::size_t> start(kBlock + 1);
+  std::vector<std::size_t> fill(kBlock);
+  std::vector<Pair> expected;
   for (std::uint64_t low = 1; low < kBound; low += kBlock) {
-    std::vector<std::vector<Pair>> expected(kBlock);
     const std::uint64_t high = low + kBlock;  // exclusive
-    for (std::uint64_t a = 2; a * a < high; ++a) {
-      // The first b >= a with a * b >= low.
-      std::uint64_t b = std::max(a, (low + a - 1) / a);
-      for (; a * b < high; ++b) expected[a * b - low].push_back({a, b});
-    }
+    auto for_each_product = [&](auto visit) {
+      for (std::uint64_t a = 2; a * a < high; ++a) {
+        // The first b >= a with a * b >= low.
+        for (std::uint64_t b = std::max(a, (low + a - 1) / a); a * b < high; ++b) visit(a, b);
+      }
+    };
+    std::fill(start.begin(), start.end(), 0);
+    for_each_product([&](std::uint64_t a, std::uint64_t b) { ++start[a * b - low + 1]; });
+    for (std::size_t i = 1; i <= kBlock; ++i) start[i] += start[i - 1];
+    expected.resize(start[kBlock]);
+    std::copy(start.begin(), start.end() - 1, fill.begin());
+    // a ascends in the marking, so each n's list comes out in ascending a.
+    for_each_product([&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
+
     for (std::uint64_t n = low; n < high; ++n) {
-      std::vector<Pair>& e = expected[n - low];
+      const std::size_t i = n - low;
       const std::vector<Pair> got = pairs_of(find_factor_pairs(n));
-      if (!std::equal(e.rbegin(), e.rend(), got.begin(), got.end())) {
+      const auto first = expected.begin() + static_cast<std::ptrdiff_t>(start[i]);
+      const auto last = expected.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+      if (!std::equal(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+                      got.begin(), got.end())) {
         ADD_FAILURE() << "n = " << n;
       }
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 
 #include "decomposition/binary_gcd.hpp"
 #include "decomposition/montgomery.hpp"
@@ -11,10 +12,11 @@ namespace veldo {
 namespace {
 
 // Stage bounds for factors of about 32 bits, found by measurement on
-// products of two primes near 2^31.5: larger bounds make each curve dearer
-// by more than they raise its chance.
-constexpr std::uint64_t kB1 = 85;
-constexpr std::uint64_t kB2 = 25 * kB1;
+// products of two primes near 2^31.5 (B1 from 50 to 300, B2 from 15 B1 to
+// 60 B1): the median time is flat within noise for B1 from 175 to 250 with
+// B2 near 30 B1, and grows on either side.
+constexpr std::uint64_t kB1 = 200;
+constexpr std::uint64_t kB2 = 30 * kB1;
 
 // Stage 2 giant step: 60 = 2^2 * 3 * 5, with the 8 baby steps j < 30 prime
 // to 60; every prime q > 5 is m * 60 +- j for exactly one such pair (m, j).
@@ -32,7 +34,7 @@ constexpr bool is_small_prime(std::uint64_t q) {
 
 // The stage 1 multiplier: the product of p^e <= B1 over the primes p <= B1,
 // as little-endian 64-bit limbs.
-constexpr std::size_t kScalarLimbs = 4;
+constexpr std::size_t kScalarLimbs = 5;
 struct Scalar {
   std::array<std::uint64_t, kScalarLimbs> limbs;
   int bits;
@@ -89,10 +91,9 @@ struct Point {
   std::uint64_t z;
 };
 
-// The curve constant (A + 2) / 4 as the fraction a24 / c24.
+// The curve constant (A + 2) / 4, in Montgomery form.
 struct Curve {
   std::uint64_t a24;
-  std::uint64_t c24;
 };
 
 // P + Q from P, Q and P - Q (Montgomery's differential addition).
@@ -103,48 +104,87 @@ inline Point add(const Montgomery& m, Point p, Point q, Point difference) {
           mont_mul(m, difference.x, mont_square(m, mont_sub(m, u, v)))};
 }
 
-// 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz), both scaled
-// by c24 so that the fraction needs no inverse.
+// The same with P - Q = (x : 1), one product fewer.
+inline Point add_unit_difference(const Montgomery& m, Point p, Point q, std::uint64_t difference_x) {
+  const std::uint64_t u = mont_mul(m, mont_sub(m, p.x, p.z), mont_add(m, q.x, q.z));
+  const std::uint64_t v = mont_mul(m, mont_add(m, p.x, p.z), mont_sub(m, q.x, q.z));
+  return {mont_square(m, mont_add(m, u, v)),
+          mont_mul(m, difference_x, mont_square(m, mont_sub(m, u, v)))};
+}
+
+// 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz).
 inline Point doubled(const Montgomery& m, const Curve& curve, Point p) {
   const std::uint64_t sum_sq = mont_square(m, mont_add(m, p.x, p.z));
   const std::uint64_t diff_sq = mont_square(m, mont_sub(m, p.x, p.z));
   const std::uint64_t four_xz = mont_sub(m, sum_sq, diff_sq);
-  const std::uint64_t scaled = mont_mul(m, curve.c24, diff_sq);
-  return {mont_mul(m, scaled, sum_sq),
-          mont_mul(m, four_xz, mont_add(m, scaled, mont_mul(m, curve.a24, four_xz)))};
+  return {mont_mul(m, sum_sq, diff_sq),
+          mont_mul(m, four_xz, mont_add(m, diff_sq, mont_mul(m, curve.a24, four_xz)))};
 }
 
-// kP by the Montgomery ladder, which keeps R1 - R0 = P throughout.
-// Precondition: k >= 1.
+// kP for P = (x : 1) by the Montgomery ladder, which keeps R1 - R0 = P
+// throughout. Precondition: k >= 1.
 template <typename BitAt>
-Point ladder(const Montgomery& m, const Curve& curve, Point p, int bits, BitAt bit_at) {
+Point ladder(const Montgomery& m, const Curve& curve, std::uint64_t x, int bits, BitAt bit_at) {
+  const Point p = {x, m.one};
   Point r0 = p;
   Point r1 = doubled(m, curve, p);
   for (int i = bits - 2; i >= 0; --i) {
     if (bit_at(i)) {
-      r0 = add(m, r1, r0, p);
+      r0 = add_unit_difference(m, r1, r0, x);
       r1 = doubled(m, curve, r1);
     } else {
-      r1 = add(m, r1, r0, p);
+      r1 = add_unit_difference(m, r1, r0, x);
       r0 = doubled(m, curve, r0);
     }
   }
   return r0;
 }
 
+// a^-1 mod n by the extended Euclidean algorithm when gcd(a, n) = 1;
+// returns the gcd either way. The cofactors stay below n in absolute
+// value, so they fit in signed 64 bits for n < 2^63.
+std::uint64_t gcd_and_inverse(std::uint64_t a, std::uint64_t n, std::uint64_t& inverse) {
+  std::uint64_t r0 = n;
+  std::uint64_t r1 = a;
+  std::int64_t t0 = 0;
+  std::int64_t t1 = 1;
+  while (r1 != 0) {
+    const std::uint64_t q = r0 / r1;
+    const std::uint64_t r2 = r0 - q * r1;
+    const std::int64_t t2 = t0 - static_cast<std::int64_t>(q) * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  if (r0 == 1) inverse = t0 < 0 ? static_cast<std::uint64_t>(t0 + static_cast<std::int64_t>(n)) : static_cast<std::uint64_t>(t0);
+  return r0;
+}
+
 // Suyama's curve for sigma: u = sigma^2 - 5, v = 4 sigma, start point
-// (u^3 : v^3), (A + 2)/4 = (v - u)^3 (3u + v) / (16 u^3 v).
-void suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curve, Point& start) {
+// x = u^3 / v^3, (A + 2)/4 = (v - u)^3 (3u + v) / (16 u^3 v). Both
+// denominators are inverted with one inverse of their product. Returns the
+// gcd of that product with n: 1 when the curve is ready, a factor of n or
+// n itself otherwise.
+std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curve, std::uint64_t& x) {
   const std::uint64_t u = to_montgomery(m, (sigma * sigma - 5) % m.n);
   const std::uint64_t v = to_montgomery(m, (4 * sigma) % m.n);
   const std::uint64_t u3 = mont_mul(m, mont_square(m, u), u);
   const std::uint64_t v3 = mont_mul(m, mont_square(m, v), v);
   const std::uint64_t v_minus_u = mont_sub(m, v, u);
   const std::uint64_t three_u_plus_v = mont_add(m, mont_add(m, mont_add(m, u, u), u), v);
-  curve.a24 = mont_mul(m, mont_mul(m, mont_square(m, v_minus_u), v_minus_u), three_u_plus_v);
+  const std::uint64_t a24_numerator =
+      mont_mul(m, mont_mul(m, mont_square(m, v_minus_u), v_minus_u), three_u_plus_v);
   const std::uint64_t sixteen = to_montgomery(m, 16 % m.n);
-  curve.c24 = mont_mul(m, mont_mul(m, sixteen, u3), v);
-  start = {u3, v3};
+  const std::uint64_t a24_denominator = mont_mul(m, mont_mul(m, sixteen, u3), v);
+  std::uint64_t inverse = 0;
+  const std::uint64_t g =
+      gcd_and_inverse(from_montgomery(m, mont_mul(m, a24_denominator, v3)), m.n, inverse);
+  if (g != 1) return g;
+  const std::uint64_t inverse_mont = to_montgomery(m, inverse);
+  curve.a24 = mont_mul(m, mont_mul(m, a24_numerator, v3), inverse_mont);
+  x = mont_mul(m, mont_mul(m, u3, a24_denominator), inverse_mont);
+  return 1;
 }
 
 // Stage 2 from Q = kP: the product over the chosen pairs (m, j) of
@@ -203,13 +243,15 @@ bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   const Montgomery m = make_montgomery(n);
   for (int c = 0; c < curves; ++c) {
     Curve curve{};
-    Point p{};
-    suyama_curve(m, 6 + static_cast<std::uint64_t>(c), curve, p);
-    const Point q = ladder(m, curve, p, kStage1.bits, [](int i) {
-      return ((kStage1.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) != 0;
-    });
-    std::uint64_t g = binary_gcd(q.z, n);
-    if (g == 1) g = binary_gcd(stage2(m, curve, q), n);
+    std::uint64_t x = 0;
+    std::uint64_t g = suyama_curve(m, 6 + static_cast<std::uint64_t>(c), curve, x);
+    if (g == 1) {
+      const Point q = ladder(m, curve, x, kStage1.bits, [](int i) {
+        return ((kStage1.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) != 0;
+      });
+      g = binary_gcd(q.z, n);
+      if (g == 1) g = binary_gcd(stage2(m, curve, q), n);
+    }
     if (g != 1 && g != n) {
       factor = g;
       return true;

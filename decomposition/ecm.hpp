@@ -9,8 +9,9 @@
 // comparing baby steps jQ with giant steps mDQ (Q = kP), since
 // x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p. Curves come from
 // Suyama's parametrization, whose group order is a multiple of 12, and
-// everything is done in x and z only, with (A + 2)/4 kept as a fraction so
-// that no modular inverse is needed. Each failed curve is replaced by the
+// everything is done in x and z only; one modular inverse per curve puts
+// the start point at z = 1 and (A + 2)/4 in plain form, which saves two of
+// the eleven products of each ladder step. Each failed curve is replaced by the
 // next one; the group order of a new curve mod p is a new random number
 // near p, so the chance of success is the same each time.
 // Cost: a few thousand Montgomery products per curve; the expected number

@@ -66,23 +66,44 @@ constexpr Scalar make_stage1_scalar() {
 
 constexpr Scalar kStage1 = make_stage1_scalar();
 
-// For giant step m, bit i says whether m * 60 + j_i or m * 60 - j_i is a
-// prime in (B1, B2]: only those pairs enter the stage 2 product.
-constexpr std::array<std::uint8_t, kGiantSteps> make_pair_masks() {
-  std::array<std::uint8_t, kGiantSteps> masks{};
-  for (std::size_t m = 1; m < kGiantSteps; ++m) {
-    for (std::size_t i = 0; i < kBabies.size(); ++i) {
-      const std::uint64_t up = m * kGiant + kBabies[i];
-      const std::uint64_t down = m * kGiant - kBabies[i];
-      const bool wanted = (up > kB1 && up <= kB2 && is_small_prime(up)) ||
-                          (down > kB1 && down <= kB2 && is_small_prime(down));
-      if (wanted) masks[m] = static_cast<std::uint8_t>(masks[m] | (1u << i));
-    }
-  }
-  return masks;
+// The stage 2 pairs (m, i): m * 60 + j_i or m * 60 - j_i is a prime in
+// (B1, B2]. A list rather than a mask per giant step, so that the loop over
+// them has no branch that depends on where the primes fall.
+struct StagePair {
+  std::uint8_t giant;
+  std::uint8_t baby;
+};
+
+constexpr bool is_stage2_pair(std::size_t m, std::size_t i) {
+  const std::uint64_t up = m * kGiant + kBabies[i];
+  const std::uint64_t down = m * kGiant - kBabies[i];
+  return (up > kB1 && up <= kB2 && is_small_prime(up)) ||
+         (down > kB1 && down <= kB2 && is_small_prime(down));
 }
 
-constexpr std::array<std::uint8_t, kGiantSteps> kPairMasks = make_pair_masks();
+constexpr std::size_t count_stage2_pairs() {
+  std::size_t count = 0;
+  for (std::size_t m = 1; m < kGiantSteps; ++m) {
+    for (std::size_t i = 0; i < kBabies.size(); ++i) count += is_stage2_pair(m, i);
+  }
+  return count;
+}
+
+constexpr std::size_t kPairCount = count_stage2_pairs();
+
+constexpr std::array<StagePair, kPairCount> make_stage2_pairs() {
+  std::array<StagePair, kPairCount> pairs{};
+  std::size_t k = 0;
+  for (std::size_t m = 1; m < kGiantSteps; ++m) {
+    for (std::size_t i = 0; i < kBabies.size(); ++i) {
+      if (is_stage2_pair(m, i)) pairs[k++] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(i)};
+    }
+  }
+  return pairs;
+}
+
+constexpr std::array<StagePair, kPairCount> kStage2Pairs = make_stage2_pairs();
+static_assert(kGiantSteps < 256, "giant step indices are held in 8 bits");
 
 // A point in x and z only; (x : z) with z = 0 mod p is the point at
 // infinity mod p.
@@ -188,9 +209,17 @@ std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curv
 }
 
 // Stage 2 from Q = kP: the product over the chosen pairs (m, j) of
-// x(G) z(B) - x(B) z(G) with G = m * 60 Q and B = j Q, each factor formed as
-// (xG - xB)(zG + zB) - xG zG + xB zB so that it costs one product.
+// x(G) z(B) - x(B) z(G) with G = m * 60 Q and B = j Q. All baby and giant
+// steps are first brought to z = 1 with one shared inverse (Montgomery's
+// batch trick: three products a point), so that each pair then costs one
+// subtraction and one product. Should the shared inverse not exist, the
+// product of all z, which then shares a factor with n, is returned instead.
 std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
+  constexpr std::size_t kBabyCount = kBabies.size();
+  constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
+  // Points to normalize: babies at [0, 8), giant m at 8 + m - 1.
+  std::array<Point, kPoints> points{};
+
   // Odd multiples jQ, j = 1, 3, ..., 31, from (j + 2)Q = jQ + 2Q with
   // difference (j - 2)Q (x(-R) = x(R), so j = 1 uses Q itself).
   std::array<Point, kGiant / 4 + 1> odd{};
@@ -198,42 +227,52 @@ std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
   odd[0] = q;
   odd[1] = add(m, q2, q, q);
   for (std::size_t i = 2; i < odd.size(); ++i) odd[i] = add(m, odd[i - 1], q2, odd[i - 2]);
-
-  std::array<std::uint64_t, kBabies.size()> baby_x{};
-  std::array<std::uint64_t, kBabies.size()> baby_z{};
-  std::array<std::uint64_t, kBabies.size()> baby_xz{};
-  for (std::size_t i = 0; i < kBabies.size(); ++i) {
-    const Point b = odd[kBabies[i] / 2];
-    baby_x[i] = b.x;
-    baby_z[i] = b.z;
-    baby_xz[i] = mont_mul(m, b.x, b.z);
-  }
-
-  std::uint64_t product = m.one;
-  auto take_pairs = [&](std::size_t g, Point giant) {
-    if (kPairMasks[g] == 0) return;
-    const std::uint64_t giant_xz = mont_mul(m, giant.x, giant.z);
-    for (std::size_t i = 0; i < kBabies.size(); ++i) {
-      if (((kPairMasks[g] >> i) & 1) == 0) continue;
-      const std::uint64_t cross =
-          mont_mul(m, mont_sub(m, giant.x, baby_x[i]), mont_add(m, giant.z, baby_z[i]));
-      product = mont_mul(m, product, mont_add(m, mont_sub(m, cross, giant_xz), baby_xz[i]));
-    }
-  };
+  for (std::size_t i = 0; i < kBabyCount; ++i) points[i] = odd[kBabies[i] / 2];
 
   // 60Q = 31Q + 29Q, whose difference is 2Q; then (g + 1) 60Q = g 60Q + 60Q
   // with difference (g - 1) 60Q, after 2 * 60Q by doubling.
   const Point step = add(m, odd[15], odd[14], q2);
-  take_pairs(1, step);
-  Point previous = step;
-  Point giant = doubled(m, curve, step);
-  for (std::size_t g = 2; g < kGiantSteps; ++g) {
-    take_pairs(g, giant);
-    const Point next = add(m, giant, step, previous);
-    previous = giant;
-    giant = next;
+  points[kBabyCount] = step;
+  points[kBabyCount + 1] = doubled(m, curve, step);
+  for (std::size_t g = 3; g < kGiantSteps; ++g) {
+    points[kBabyCount + g - 1] =
+        add(m, points[kBabyCount + g - 2], step, points[kBabyCount + g - 3]);
   }
-  return product;
+
+  // prefix[i] = z_0 ... z_i.
+  std::array<std::uint64_t, kPoints> prefix{};
+  prefix[0] = points[0].z;
+  for (std::size_t i = 1; i < kPoints; ++i) prefix[i] = mont_mul(m, prefix[i - 1], points[i].z);
+  std::uint64_t inverse = 0;
+  if (gcd_and_inverse(from_montgomery(m, prefix[kPoints - 1]), m.n, inverse) != 1) {
+    return prefix[kPoints - 1];
+  }
+  // prefix holds (z_0 ... z_last) R, whose plain value was inverted.
+  std::uint64_t running = to_montgomery(m, inverse);
+  std::array<std::uint64_t, kPoints> x{};
+  for (std::size_t i = kPoints - 1; i > 0; --i) {
+    // running = (z_0 ... z_i)^-1, so running * prefix[i - 1] = z_i^-1.
+    x[i] = mont_mul(m, points[i].x, mont_mul(m, running, prefix[i - 1]));
+    running = mont_mul(m, running, points[i].z);
+  }
+  x[0] = mont_mul(m, points[0].x, running);
+
+  // Two running products, so that consecutive pairs overlap rather than
+  // wait on one chain of products.
+  std::uint64_t even = m.one;
+  std::uint64_t odd_product = m.one;
+  std::size_t k = 0;
+  for (; k + 1 < kPairCount; k += 2) {
+    const StagePair a = kStage2Pairs[k];
+    const StagePair b = kStage2Pairs[k + 1];
+    even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
+    odd_product = mont_mul(m, odd_product, mont_sub(m, x[kBabyCount + b.giant - 1], x[b.baby]));
+  }
+  if (k < kPairCount) {
+    const StagePair a = kStage2Pairs[k];
+    even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
+  }
+  return mont_mul(m, even, odd_product);
 }
 
 }  // namespace

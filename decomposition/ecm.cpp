@@ -11,18 +11,10 @@
 namespace veldo {
 namespace {
 
-// Stage bounds for factors of about 32 bits, found by measurement on
-// products of two primes near 2^31.5 (B1 from 50 to 300, B2 from 15 B1 to
-// 60 B1): the median time is flat within noise for B1 from 175 to 250 with
-// B2 near 30 B1, and grows on either side.
-constexpr std::uint64_t kB1 = 200;
-constexpr std::uint64_t kB2 = 30 * kB1;
-
 // Stage 2 giant step: 60 = 2^2 * 3 * 5, with the 8 baby steps j < 30 prime
 // to 60; every prime q > 5 is m * 60 +- j for exactly one such pair (m, j).
 constexpr std::uint64_t kGiant = 60;
 constexpr std::array<std::uint64_t, 8> kBabies = {1, 7, 11, 13, 17, 19, 23, 29};
-constexpr std::size_t kGiantSteps = (kB2 + kGiant / 2) / kGiant + 1;
 
 constexpr bool is_small_prime(std::uint64_t q) {
   if (q < 2) return false;
@@ -40,13 +32,13 @@ struct Scalar {
   int bits;
 };
 
-constexpr Scalar make_stage1_scalar() {
+constexpr Scalar make_stage1_scalar(std::uint64_t b1) {
   Scalar s{};
   s.limbs[0] = 1;
-  for (std::uint64_t p = 2; p <= kB1; ++p) {
+  for (std::uint64_t p = 2; p <= b1; ++p) {
     if (!is_small_prime(p)) continue;
     std::uint64_t power = p;
-    while (power * p <= kB1) power *= p;
+    while (power * p <= b1) power *= p;
     std::uint64_t carry = 0;
     for (std::uint64_t& limb : s.limbs) {
       const uint128 t = static_cast<uint128>(limb) * power + carry;
@@ -64,8 +56,6 @@ constexpr Scalar make_stage1_scalar() {
   return s;
 }
 
-constexpr Scalar kStage1 = make_stage1_scalar();
-
 // The stage 2 pairs (m, i): m * 60 + j_i or m * 60 - j_i is a prime in
 // (B1, B2]. A list rather than a mask per giant step, so that the loop over
 // them has no branch that depends on where the primes fall.
@@ -74,36 +64,54 @@ struct StagePair {
   std::uint8_t baby;
 };
 
-constexpr bool is_stage2_pair(std::size_t m, std::size_t i) {
+constexpr bool is_stage2_pair(std::uint64_t b1, std::uint64_t b2, std::size_t m, std::size_t i) {
   const std::uint64_t up = m * kGiant + kBabies[i];
   const std::uint64_t down = m * kGiant - kBabies[i];
-  return (up > kB1 && up <= kB2 && is_small_prime(up)) ||
-         (down > kB1 && down <= kB2 && is_small_prime(down));
+  return (up > b1 && up <= b2 && is_small_prime(up)) ||
+         (down > b1 && down <= b2 && is_small_prime(down));
 }
 
-constexpr std::size_t count_stage2_pairs() {
-  std::size_t count = 0;
-  for (std::size_t m = 1; m < kGiantSteps; ++m) {
-    for (std::size_t i = 0; i < kBabies.size(); ++i) count += is_stage2_pair(m, i);
-  }
-  return count;
-}
+// Everything that one choice of bounds fixes, computed at compile time.
+template <std::uint64_t B1, std::uint64_t B2>
+struct Bounds {
+  static constexpr Scalar kStage1 = make_stage1_scalar(B1);
+  static constexpr std::size_t kGiantSteps = (B2 + kGiant / 2) / kGiant + 1;
+  static_assert(kGiantSteps < 256, "giant step indices are held in 8 bits");
 
-constexpr std::size_t kPairCount = count_stage2_pairs();
-
-constexpr std::array<StagePair, kPairCount> make_stage2_pairs() {
-  std::array<StagePair, kPairCount> pairs{};
-  std::size_t k = 0;
-  for (std::size_t m = 1; m < kGiantSteps; ++m) {
-    for (std::size_t i = 0; i < kBabies.size(); ++i) {
-      if (is_stage2_pair(m, i)) pairs[k++] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(i)};
+  static constexpr std::size_t count_pairs() {
+    std::size_t count = 0;
+    for (std::size_t m = 1; m < kGiantSteps; ++m) {
+      for (std::size_t i = 0; i < kBabies.size(); ++i) count += is_stage2_pair(B1, B2, m, i);
     }
+    return count;
   }
-  return pairs;
-}
+  static constexpr std::size_t kPairCount = count_pairs();
 
-constexpr std::array<StagePair, kPairCount> kStage2Pairs = make_stage2_pairs();
-static_assert(kGiantSteps < 256, "giant step indices are held in 8 bits");
+  static constexpr std::array<StagePair, kPairCount> make_pairs() {
+    std::array<StagePair, kPairCount> pairs{};
+    std::size_t k = 0;
+    for (std::size_t m = 1; m < kGiantSteps; ++m) {
+      for (std::size_t i = 0; i < kBabies.size(); ++i) {
+        if (is_stage2_pair(B1, B2, m, i)) {
+          pairs[k++] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(i)};
+        }
+      }
+    }
+    return pairs;
+  }
+  static constexpr std::array<StagePair, kPairCount> kPairs = make_pairs();
+};
+
+// Bounds for factors of about 32 bits, found by measurement on products of
+// two primes near 2^31.5 (B1 from 50 to 300, B2 from 15 B1 to 60 B1): the
+// median time is flat within noise for B1 from 175 to 250 with B2 near
+// 30 B1, and grows on either side.
+using LargeBounds = Bounds<200, 6000>;
+
+// Bounds for factors up to about 24 bits, a third of the cost of a large
+// curve: a few of these first find the moderate factors that random
+// numbers often have, cheaper than the large curves would.
+using SmallBounds = Bounds<50, 1250>;
 
 // A point in x and z only; (x : z) with z = 0 mod p is the point at
 // infinity mod p.
@@ -214,8 +222,11 @@ std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curv
 // batch trick: three products a point), so that each pair then costs one
 // subtraction and one product. Should the shared inverse not exist, the
 // product of all z, which then shares a factor with n, is returned instead.
+template <typename B>
 std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
   constexpr std::size_t kBabyCount = kBabies.size();
+  constexpr std::size_t kGiantSteps = B::kGiantSteps;
+  constexpr std::size_t kPairCount = B::kPairCount;
   constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
   // Points to normalize: babies at [0, 8), giant m at 8 + m - 1.
   std::array<Point, kPoints> points{};
@@ -263,40 +274,54 @@ std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
   std::uint64_t odd_product = m.one;
   std::size_t k = 0;
   for (; k + 1 < kPairCount; k += 2) {
-    const StagePair a = kStage2Pairs[k];
-    const StagePair b = kStage2Pairs[k + 1];
+    const StagePair a = B::kPairs[k];
+    const StagePair b = B::kPairs[k + 1];
     even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
     odd_product = mont_mul(m, odd_product, mont_sub(m, x[kBabyCount + b.giant - 1], x[b.baby]));
   }
   if (k < kPairCount) {
-    const StagePair a = kStage2Pairs[k];
+    const StagePair a = B::kPairs[k];
     even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
   }
   return mont_mul(m, even, odd_product);
 }
 
-}  // namespace
-
-bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
-  assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
-  const Montgomery m = make_montgomery(n);
+// Curves sigma = first_sigma, first_sigma + 1, ... with bounds B, up to
+// `curves` of them. Returns the first proper factor found.
+template <typename B>
+bool try_curves(const Montgomery& m, std::uint64_t first_sigma, int curves, std::uint64_t& factor) {
   for (int c = 0; c < curves; ++c) {
     Curve curve{};
     std::uint64_t x = 0;
-    std::uint64_t g = suyama_curve(m, 6 + static_cast<std::uint64_t>(c), curve, x);
+    std::uint64_t g = suyama_curve(m, first_sigma + static_cast<std::uint64_t>(c), curve, x);
     if (g == 1) {
-      const Point q = ladder(m, curve, x, kStage1.bits, [](int i) {
-        return ((kStage1.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) != 0;
+      const Point q = ladder(m, curve, x, B::kStage1.bits, [](int i) {
+        return ((B::kStage1.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) != 0;
       });
-      g = binary_gcd(q.z, n);
-      if (g == 1) g = binary_gcd(stage2(m, curve, q), n);
+      g = binary_gcd(q.z, m.n);
+      if (g == 1) g = binary_gcd(stage2<B>(m, curve, q), m.n);
     }
-    if (g != 1 && g != n) {
+    if (g != 1 && g != m.n) {
       factor = g;
       return true;
     }
   }
   return false;
+}
+
+// Small curves tried before the large ones.
+constexpr int kSmallCurves = 3;
+
+}  // namespace
+
+bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
+  assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
+  assert(curves > kSmallCurves);  // at least one curve with the large bounds
+  const Montgomery m = make_montgomery(n);
+  // Suyama's curve is singular for sigma in {0, +-1, +-3, +-5, +-5/3};
+  // starting at 6 avoids them all.
+  return try_curves<SmallBounds>(m, 6, kSmallCurves, factor) ||
+         try_curves<LargeBounds>(m, 6 + kSmallCurves, curves - kSmallCurves, factor);
 }
 
 }  // namespace veldo

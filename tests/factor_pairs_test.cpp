@@ -76,6 +76,8 @@ TEST(FactorPairs, SmallCasesInReportOrder) {
       // of their squared difference rounds down and loses the pair.
       {200000014, {{2, 100000007}}},
       {3037000493ULL * 3037000493ULL, {{3037000493, 3037000493}}},
+      {3036999487ULL * 3036999487ULL, {{3036999487, 3036999487}}},
+      {3036998477ULL * 3036998477ULL, {{3036998477, 3036998477}}},
       {2147483659ULL * 3037000493ULL, {{2147483659, 3037000493}}},
       {8999999999999999983ULL, {}},
       {kLargestNumber,

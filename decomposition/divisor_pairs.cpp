@@ -16,7 +16,8 @@ PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factori
 
   std::size_t divisor_count = 1;
   for (int i = 0; i < factorization.count; ++i) {
-    divisor_count *= static_cast<std::size_t>(factorization.powers[static_cast<std::size_t>(i)].exponent) + 1;
+    divisor_count *=
+        static_cast<std::size_t>(factorization.powers[static_cast<std::size_t>(i)].exponent) + 1;
   }
   // At most half the divisors lie below sqrt(n), plus sqrt(n) itself.
   const std::size_t capacity = divisor_count / 2 + 1;

@@ -108,9 +108,9 @@ struct Bounds {
 // 30 B1, and grows on either side.
 using LargeBounds = Bounds<200, 6000>;
 
-// Bounds for factors up to about 24 bits, a third of the cost of a large
-// curve: a few of these first find the moderate factors that random
-// numbers often have, cheaper than the large curves would.
+// Bounds for factors up to about 24 bits, at about a quarter of the
+// products of a large curve: a few of these first find the moderate factors
+// that random numbers often have, cheaper than the large curves would.
 using SmallBounds = Bounds<50, 1250>;
 
 // A point in x and z only; (x : z) with z = 0 mod p is the point at
@@ -134,7 +134,8 @@ inline Point add(const Montgomery& m, Point p, Point q, Point difference) {
 }
 
 // The same with P - Q = (x : 1), one product fewer.
-inline Point add_unit_difference(const Montgomery& m, Point p, Point q, std::uint64_t difference_x) {
+inline Point add_unit_difference(const Montgomery& m, Point p, Point q,
+                                 std::uint64_t difference_x) {
   const std::uint64_t u = mont_mul(m, mont_sub(m, p.x, p.z), mont_add(m, q.x, q.z));
   const std::uint64_t v = mont_mul(m, mont_add(m, p.x, p.z), mont_sub(m, q.x, q.z));
   return {mont_square(m, mont_add(m, u, v)),
@@ -186,7 +187,9 @@ std::uint64_t gcd_and_inverse(std::uint64_t a, std::uint64_t n, std::uint64_t& i
     t0 = t1;
     t1 = t2;
   }
-  if (r0 == 1) inverse = t0 < 0 ? static_cast<std::uint64_t>(t0 + static_cast<std::int64_t>(n)) : static_cast<std::uint64_t>(t0);
+  if (r0 == 1) {
+    inverse = static_cast<std::uint64_t>(t0 < 0 ? t0 + static_cast<std::int64_t>(n) : t0);
+  }
   return r0;
 }
 
@@ -195,7 +198,8 @@ std::uint64_t gcd_and_inverse(std::uint64_t a, std::uint64_t n, std::uint64_t& i
 // denominators are inverted with one inverse of their product. Returns the
 // gcd of that product with n: 1 when the curve is ready, a factor of n or
 // n itself otherwise.
-std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curve, std::uint64_t& x) {
+std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curve,
+                           std::uint64_t& x) {
   const std::uint64_t u = to_montgomery(m, (sigma * sigma - 5) % m.n);
   const std::uint64_t v = to_montgomery(m, (4 * sigma) % m.n);
   const std::uint64_t u3 = mont_mul(m, mont_square(m, u), u);

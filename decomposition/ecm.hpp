@@ -11,7 +11,7 @@
 // Suyama's parametrization, whose group order is a multiple of 12, and
 // everything is done in x and z only; one modular inverse per curve puts
 // the start point at z = 1 and (A + 2)/4 in plain form, which saves two of
-// the eleven products of each ladder step. Each failed curve is replaced by the
+// the twelve products of each ladder step. Each failed curve is replaced by the
 // next one; the group order of a new curve mod p is a new random number
 // near p, so the chance of success is the same each time.
 // Cost: a few thousand Montgomery products per curve; the expected number
@@ -22,7 +22,7 @@
 // for 32-bit factors (B1 = 200, B2 = 6000) finds one in a small fraction of
 // that. Three cheap curves with B1 = 50, B2 = 1250 go first: they find
 // the factors of up to about 24 bits that most large random numbers have
-// for a third of the price of a large curve each.
+// for about a quarter of the price of a large curve each.
 
 #include <cstdint>
 

@@ -45,7 +45,8 @@ std::vector<Pair> reference_pairs(std::uint64_t n) {
 // Every pair multiplies to n, 2 <= a <= b, and a falls strictly; then the
 // pairs are distinct divisors up to sqrt(n), so a count equal to that of
 // all such divisors means none is missing.
-void expect_exact_pairs(std::uint64_t n, const std::vector<Pair>& pairs, std::size_t expected_count) {
+void expect_exact_pairs(std::uint64_t n, const std::vector<Pair>& pairs,
+                        std::size_t expected_count) {
   EXPECT_EQ(expected_count, pairs.size());
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     const Pair& p = pairs[j];
@@ -118,7 +119,8 @@ TEST(FactorPairs, AgreesWithBruteForceDivisorSearchBelow2To20) {
     expected.resize(start[kBlock]);
     std::copy(start.begin(), start.end() - 1, fill.begin());
     // a ascends in the marking, so each n's list comes out in ascending a.
-    for_each_product([&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
+    for_each_product(
+        [&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
 
     for (std::uint64_t n = low; n < high; ++n) {
       const std::size_t i = n - low;

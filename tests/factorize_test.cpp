@@ -149,8 +149,9 @@ TEST(IsPrime, AgreesWithReferenceOnRandomOddNumbers) {
 }
 
 TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
-  // Roots where a binary64 root is off by one, the largest roots that the
-  // program meets, and the top of the 64-bit range.
+  // Roots whose squares lie near 2^53, above which a binary64 root of a
+  // square's neighbour comes out one too high; the largest roots that the
+  // program meets; the top of the 64-bit range.
   const std::uint64_t roots[] = {1,         2,          3,          94906265,   94906266,
                                  94906267,  134217727,  134217729,  1000000007, 3000000001,
                                  3037000493, 3037000499, 4294967295};

@@ -138,6 +138,7 @@ int read_key() {
     in.kept_code = kNoExtendedCode;
     return code;
   }
+  const TerminalPhase previous = terminal_phase();
   if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
   // At a terminal one byte is read at a time, so the bytes after this key
   // stay in the terminal's queue, where the next wait, or the shell after
@@ -156,7 +157,7 @@ int read_key() {
     in.kept_code = key.extended_code;
     code = key.code;
   }
-  if (!set_terminal_phase(TerminalPhase::program)) return -1;
+  if (!set_terminal_phase(previous)) return -1;
   return code;
 }
 

@@ -99,7 +99,15 @@ void on_ending_signal(int sig) {
   raise_with_default_action(sig);
 }
 
-void install(int sig, void (*handler)(int));
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  // One handler at a time: an ending signal during a stop waits until the
+  // stop handler has put the program's mode back, then restores it.
+  action.sa_mask = handled_signals();
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
 
 void on_stop_signal(int sig) {
   const int saved_errno = errno;
@@ -116,16 +124,6 @@ void on_stop_signal(int sig) {
     }
   }
   errno = saved_errno;
-}
-
-void install(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  // One handler at a time: an ending signal during a stop waits until the
-  // stop handler has put the program's mode back, then restores it.
-  action.sa_mask = handled_signals();
-  action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, nullptr);
 }
 
 // A signal that the parent set to be ignored stays ignored, and one that
@@ -148,6 +146,8 @@ void save_terminal_mode() {
 }
 
 bool input_is_terminal() { return g_is_terminal != 0; }
+
+TerminalPhase terminal_phase() { return static_cast<TerminalPhase>(g_phase); }
 
 bool set_terminal_phase(TerminalPhase phase) {
   if (g_is_terminal == 0) return true;

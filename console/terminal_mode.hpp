@@ -27,6 +27,9 @@ void save_terminal_mode();
 // True when standard input is a terminal whose mode was saved.
 bool input_is_terminal();
 
+// The phase whose mode the terminal is in; `saved` when it is no terminal.
+TerminalPhase terminal_phase();
+
 // Puts the terminal in the mode of `phase`. Returns false when the mode
 // cannot be set; true, touching nothing, when standard input is no terminal.
 bool set_terminal_phase(TerminalPhase phase);

@@ -116,7 +116,7 @@ const std::vector<DecodeCase> kDecodeCases = {
     {"Ctrl+F5", "\x1b[15;5~", kMore, true, 0, 63, 7},
 
     // Complete sequences that name no key: swallowed whole, never text.
-    {"F13-ish 25~", "\x1b[25~", kMore, true, 27, kNone, 5},
+    {"ESC [ 25 ~, F13 on some terminals", "\x1b[25~", kMore, true, 27, kNone, 5},
     {"the gap between F5 and F6, 16~", "\x1b[16~", kMore, true, 27, kNone, 5},
     {"bracketed paste start", "\x1b[200~", kMore, true, 27, kNone, 6},
     {"focus in", "\x1b[I", kMore, true, 27, kNone, 3},

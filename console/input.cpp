@@ -51,6 +51,13 @@ bool fill() {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    // A descriptor left non-blocking by whoever shares it has no byte yet;
+    // that is not the end of input, so wait for the byte as a read would.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      ::poll(&fd, 1, -1);
+      continue;
+    }
     in.at_end = true;
     return false;
   }

@@ -1,0 +1,64 @@
+#pragma once
+// The numbers that the benchmarks time, each class from a fixed seed so
+// that every run times the same numbers, and the per-number timing that
+// gives each class its median.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace veldo::bench {
+
+// N = p q with p, q random primes in [2^31, 3037000499]: every N lies in
+// [2^62, 2^63) and its smaller factor is as large as the range allows.
+const std::vector<std::uint64_t>& hard_semiprimes();
+
+// The largest primes below 9 x 10^18.
+const std::vector<std::uint64_t>& primes_near_9e18();
+
+// p^2 for the largest primes p below 3037000499.
+const std::vector<std::uint64_t>& squares_of_primes_near_3e9();
+
+// Uniform random numbers in [10^decade, 10^(decade + 1)), the top decade
+// cut at 8999999999999999999.
+std::vector<std::uint64_t> random_in_decade(int decade);
+
+// Times search(n) for each n, once per benchmark iteration, and reports the
+// median and the largest time per number in microseconds.
+template <typename Search>
+void time_each(benchmark::State& state, const std::vector<std::uint64_t>& numbers, Search search) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    for (const std::uint64_t n : numbers) {
+      const auto start = std::chrono::steady_clock::now();
+      auto result = search(n);
+      benchmark::DoNotOptimize(result);
+      const auto stop = std::chrono::steady_clock::now();
+      micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["max_us"] = micros.back();
+}
+
+// The median over `numbers`, one call each, outside any benchmark loop.
+template <typename Search>
+double median_micros(const std::vector<std::uint64_t>& numbers, Search search) {
+  std::vector<double> micros;
+  for (const std::uint64_t n : numbers) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = search(n);
+    benchmark::DoNotOptimize(result);
+    const auto stop = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  return micros[micros.size() / 2];
+}
+
+}  // namespace veldo::bench

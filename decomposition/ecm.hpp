@@ -1,0 +1,34 @@
+#pragma once
+// Lenstra's elliptic-curve method with Montgomery curves.
+//
+// Method: on a curve E: B y^2 = x^3 + A x^2 + x mod n, a point P is
+// multiplied by k, the product of all prime powers up to B1 (stage 1);
+// when the order of P on E mod p divides k for a prime p | n, kP is the
+// point at infinity mod p and its Z coordinate is a multiple of p. Stage 2
+// also catches orders that are B1-smooth times one prime q up to B2, by
+// comparing baby steps jQ with giant steps mDQ (Q = kP), since
+// x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p. Curves come from
+// Suyama's parametrization, whose group order is a multiple of 12, and
+// everything is done in x and z only, with (A + 2)/4 kept as a fraction so
+// that no modular inverse is needed. Each failed curve is replaced by the
+// next one; the group order of a new curve mod p is a new random number
+// near p, so the chance of success is the same each time.
+// Cost: a few thousand Montgomery products per curve; the expected number
+// of curves grows like exp(sqrt(2 ln p ln ln p)), subexponential in the
+// smallest prime p | n rather than rho's sqrt(p).
+// Why: the hardest numbers the program accepts are products of two primes
+// near 2^31.5, where rho needs some 10^5 products and ECM with bounds tuned
+// for 32-bit factors finds one in a small fraction of that.
+
+#include <cstdint>
+
+namespace veldo {
+
+// Tries up to `curves` curves on n. Returns true and stores a divisor
+// 1 < d < n in `factor` on success, false when every curve failed.
+// Precondition: n odd and composite, as a prime has no proper factor to
+// find; n < 2^63 (the range of the Montgomery arithmetic). The bounds are
+// tuned for n whose small prime factors trial division has removed.
+bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor);
+
+}  // namespace veldo

@@ -1,0 +1,75 @@
+#include "decomposition/factorize.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+
+#include "decomposition/ecm.hpp"
+#include "decomposition/integer_root.hpp"
+#include "decomposition/miller_rabin.hpp"
+#include "decomposition/pollard_brent.hpp"
+#include "decomposition/trial_division.hpp"
+
+namespace veldo {
+namespace {
+
+// Cofactors above this go to ECM first: below it rho's n^(1/4) walk is
+// shorter than ECM's curves.
+constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 40;
+
+// Curves tried before rho takes over. ECM fails this often only with
+// negligible probability; the fallback keeps the split certain.
+constexpr int kEcmCurves = 400;
+
+// A proper divisor of n. Precondition: n odd, composite, not a square.
+std::uint64_t find_divisor(std::uint64_t n) {
+  std::uint64_t factor = 0;
+  if (n > kEcmThreshold && ecm_find_factor(n, kEcmCurves, factor)) return factor;
+  // Each c gives an independent walk; one fails only when every prime of n
+  // closes its cycle in the same step, so a few values always suffice.
+  for (std::uint64_t c = 1;; ++c) {
+    if (pollard_brent(n, c, factor)) return factor;
+  }
+}
+
+struct Part {
+  std::uint64_t value;
+  int exponent;
+};
+
+}  // namespace
+
+Factorization factorize(std::uint64_t n) {
+  assert(n >= 1 && n < (std::uint64_t{1} << 63));
+  Factorization result{};
+  const std::uint64_t cofactor = divide_out_small_primes(n, result);
+
+  // Parts still to split, each standing for value^exponent. A 63-bit
+  // cofactor with no prime below 1024 has at most six prime factors, so the
+  // stack never holds more than that many parts at once.
+  std::array<Part, 8> pending{};
+  std::size_t size = 0;
+  if (cofactor > 1) pending[size++] = {cofactor, 1};
+  while (size > 0) {
+    const Part part = pending[--size];
+    std::uint64_t root = 0;
+    if (is_prime(part.value)) {
+      add_prime_power(result, part.value, part.exponent);
+    } else if (is_perfect_square(part.value, root)) {
+      pending[size++] = {root, 2 * part.exponent};
+    } else {
+      const std::uint64_t d = find_divisor(part.value);
+      assert(d > 1 && d < part.value && part.value % d == 0);
+      pending[size++] = {d, part.exponent};
+      pending[size++] = {part.value / d, part.exponent};
+    }
+    assert(size <= pending.size());
+  }
+
+  std::sort(result.powers.begin(), result.powers.begin() + result.count,
+            [](const PrimePower& x, const PrimePower& y) { return x.prime < y.prime; });
+  return result;
+}
+
+}  // namespace veldo

@@ -1,0 +1,27 @@
+#pragma once
+// The prime factorization of a number below 2^63.
+//
+// Method: trial division by the primes below 1024; then, for each cofactor
+// left, the Miller-Rabin test, an exact perfect-square test, and a split
+// by ECM (cofactors above 2^40) or Pollard-Brent rho (smaller ones, and as
+// the fallback should ECM give up), until every part is prime.
+// Cost: about 0.2 us of trial division; a cofactor's split costs about
+// n^(1/4) products by rho or a few dozen ECM curves, whichever is used;
+// each prime is confirmed by at most seven exponentiations.
+// Why: each method takes the part of the range where it is fastest. The
+// square test comes before rho because p^2 with p near 3 x 10^9 gives rho
+// its longest walk and ECM no advantage, while an integer root splits it at
+// once.
+
+#include <cstdint>
+
+#include "decomposition/prime_powers.hpp"
+
+namespace veldo {
+
+// The primes of n with their exponents, primes ascending. Precondition:
+// 1 <= n < 2^63 (0 has no prime factorization; the arithmetic covers odd
+// moduli below 2^63).
+Factorization factorize(std::uint64_t n);
+
+}  // namespace veldo

@@ -1,0 +1,97 @@
+#pragma once
+// Montgomery arithmetic modulo one odd number below 2^63.
+//
+// Method: a residue x is held as x * R mod n with R = 2^64, and a product is
+// reduced by REDC (Montgomery, 1985), which replaces the division by n with
+// two multiplications: q = t * n^-1 mod R makes t - q * n divisible by R.
+// Cost: three 64 x 64 -> 128-bit multiplications per modular product and no
+// division; setting up a modulus costs one 128-bit remainder.
+// Why: Miller-Rabin, Pollard-Brent rho and ECM spend nearly all their time
+// in products modulo one fixed n, where a hardware division would cost
+// several times as much as the whole REDC.
+
+#include <cassert>
+#include <cstdint>
+
+namespace veldo {
+
+__extension__ typedef unsigned __int128 uint128;
+
+struct Montgomery {
+  std::uint64_t n;          // the modulus: odd, 3 <= n < 2^63
+  std::uint64_t n_inverse;  // n^-1 mod 2^64
+  std::uint64_t one;        // R mod n, which is 1 in Montgomery form
+  std::uint64_t r_squared;  // R^2 mod n, which carries a residue into the form
+};
+
+// n^-1 mod 2^64 by Newton's iteration x <- x (2 - n x), which doubles the
+// number of correct low bits each time. Precondition: n odd (an even number
+// has no inverse modulo a power of two).
+constexpr std::uint64_t inverse_mod_2_64(std::uint64_t n) {
+  assert(n % 2 == 1);
+  std::uint64_t x = (3 * n) ^ 2;  // correct to 5 bits for every odd n
+  for (int i = 0; i < 4; ++i) x *= 2 - n * x;  // 5 -> 10 -> 20 -> 40 -> 80
+  return x;
+}
+
+// Precondition: n odd, as REDC needs n invertible modulo R; n < 2^63, so
+// that the sum of two residues never wraps; n >= 3, so that 0 and 1 differ.
+inline Montgomery make_montgomery(std::uint64_t n) {
+  assert(n % 2 == 1 && n >= 3 && n < (std::uint64_t{1} << 63));
+  Montgomery m{};
+  m.n = n;
+  m.n_inverse = inverse_mod_2_64(n);
+  m.one = (0 - n) % n;  // 2^64 - n is congruent to R
+  m.r_squared = static_cast<std::uint64_t>((static_cast<uint128>(m.one) << 64) % n);
+  return m;
+}
+
+// t * R^-1 mod n, for t < n * R.
+inline std::uint64_t montgomery_reduce(const Montgomery& m, uint128 t) {
+  const std::uint64_t low = static_cast<std::uint64_t>(t);
+  const std::uint64_t high = static_cast<std::uint64_t>(t >> 64);
+  const std::uint64_t q = low * m.n_inverse;
+  const std::uint64_t qn_high = static_cast<std::uint64_t>((static_cast<uint128>(q) * m.n) >> 64);
+  // q * n has the same low word as t, so t - q * n = (high - qn_high) * R
+  // exactly, and its value lies strictly between -n * R and n * R.
+  return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+}
+
+// Residues in Montgomery form below n in, below n out.
+inline std::uint64_t mont_mul(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return montgomery_reduce(m, static_cast<uint128>(a) * b);
+}
+
+inline std::uint64_t mont_square(const Montgomery& m, std::uint64_t a) { return mont_mul(m, a, a); }
+
+inline std::uint64_t mont_add(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t sum = a + b;  // below 2n < 2^64: no wrap
+  return sum >= m.n ? sum - m.n : sum;
+}
+
+inline std::uint64_t mont_sub(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= b ? a - b : a - b + m.n;
+}
+
+// Precondition: a < n.
+inline std::uint64_t to_montgomery(const Montgomery& m, std::uint64_t a) {
+  assert(a < m.n);
+  return mont_mul(m, a, m.r_squared);
+}
+
+inline std::uint64_t from_montgomery(const Montgomery& m, std::uint64_t a) {
+  return montgomery_reduce(m, a);
+}
+
+// base^exponent, base and result in Montgomery form.
+inline std::uint64_t mont_pow(const Montgomery& m, std::uint64_t base, std::uint64_t exponent) {
+  std::uint64_t result = m.one;
+  while (exponent != 0) {
+    if (exponent & 1) result = mont_mul(m, result, base);
+    base = mont_square(m, base);
+    exponent >>= 1;
+  }
+  return result;
+}
+
+}  // namespace veldo

@@ -1,0 +1,80 @@
+#include "decomposition/trial_division.hpp"
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+
+#include "decomposition/montgomery.hpp"
+
+namespace veldo {
+namespace {
+
+struct OddPrimeDivisor {
+  std::uint64_t prime;
+  std::uint64_t inverse;    // prime^-1 mod 2^64
+  std::uint64_t max_quotient;  // (2^64 - 1) / prime: largest multiple's quotient
+};
+
+constexpr std::size_t count_odd_primes_below(std::uint64_t bound) {
+  std::size_t count = 0;
+  for (std::uint64_t p = 3; p < bound; p += 2) {
+    bool prime = true;
+    for (std::uint64_t d = 3; d * d <= p; d += 2) prime = prime && p % d != 0;
+    if (prime) ++count;
+  }
+  return count;
+}
+
+constexpr std::size_t kOddPrimeCount = count_odd_primes_below(kTrialDivisionBound);
+
+constexpr std::array<OddPrimeDivisor, kOddPrimeCount> make_divisors() {
+  std::array<OddPrimeDivisor, kOddPrimeCount> divisors{};
+  std::size_t i = 0;
+  for (std::uint64_t p = 3; p < kTrialDivisionBound; p += 2) {
+    bool prime = true;
+    for (std::uint64_t d = 3; d * d <= p; d += 2) prime = prime && p % d != 0;
+    if (prime) divisors[i++] = {p, inverse_mod_2_64(p), ~std::uint64_t{0} / p};
+  }
+  return divisors;
+}
+
+constexpr std::array<OddPrimeDivisor, kOddPrimeCount> kDivisors = make_divisors();
+
+// Multiplication by p^-1 permutes the residues mod 2^64 and maps the
+// multiples 0, p, 2p, ... onto 0, 1, 2, ..., so it lands at or below the
+// largest quotient exactly for the multiples of p.
+static_assert(kDivisors[0].prime == 3 && kDivisors[0].inverse * 3 == 1);
+
+}  // namespace
+
+std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorization) {
+  assert(n >= 1);
+  if (n % 2 == 0) {
+    const int twos = std::countr_zero(n);
+    add_prime_power(factorization, 2, twos);
+    n >>= twos;
+  }
+  for (const OddPrimeDivisor& d : kDivisors) {
+    // Once p * p > n, what is left is 1 or a prime.
+    if (d.prime * d.prime > n) break;
+    std::uint64_t quotient = n * d.inverse;
+    if (quotient > d.max_quotient) continue;
+    int exponent = 0;
+    do {
+      n = quotient;
+      ++exponent;
+      quotient = n * d.inverse;
+    } while (quotient <= d.max_quotient);
+    add_prime_power(factorization, d.prime, exponent);
+  }
+  if (n > 1 && n < kTrialDivisionBound * kTrialDivisionBound) {
+    // Every prime factor of n is above the primes tried, and n is below
+    // the square of the bound, so n itself is prime.
+    add_prime_power(factorization, n, 1);
+    n = 1;
+  }
+  return n;
+}
+
+}  // namespace veldo

@@ -1,0 +1,304 @@
+// The factoring engine: primality, square roots, rho, ECM and the whole
+// factorization, each against a plain reference that shares none of its
+// arithmetic (128-bit remainders instead of Montgomery products).
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decomposition/ecm.hpp"
+#include "decomposition/factorize.hpp"
+#include "decomposition/integer_root.hpp"
+#include "decomposition/miller_rabin.hpp"
+#include "decomposition/pollard_brent.hpp"
+
+namespace veldo {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+std::uint64_t reference_mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+  return static_cast<std::uint64_t>(static_cast<u128>(a) * b % n);
+}
+
+std::uint64_t reference_pow_mod(std::uint64_t base, std::uint64_t e, std::uint64_t n) {
+  std::uint64_t result = 1 % n;
+  base %= n;
+  for (; e != 0; e >>= 1) {
+    if (e & 1) result = reference_mul_mod(result, base, n);
+    base = reference_mul_mod(base, base, n);
+  }
+  return result;
+}
+
+// Miller-Rabin to the first twelve prime bases, which is exact below
+// 3.1 x 10^23, with remainders computed by division.
+bool reference_is_prime(std::uint64_t n) {
+  if (n < 2) return false;
+  for (std::uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
+    if (n % p == 0) return n == p;
+  }
+  std::uint64_t d = n - 1;
+  int s = 0;
+  while (d % 2 == 0) {
+    d /= 2;
+    ++s;
+  }
+  for (std::uint64_t a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
+    std::uint64_t x = reference_pow_mod(a, d, n);
+    if (x == 1 || x == n - 1) continue;
+    bool passed = false;
+    for (int i = 1; i < s && !passed; ++i) {
+      x = reference_mul_mod(x, x, n);
+      passed = x == n - 1;
+    }
+    if (!passed) return false;
+  }
+  return true;
+}
+
+std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint64_t high) {
+  std::uniform_int_distribution<std::uint64_t> pick(low, high);
+  for (;;) {
+    const std::uint64_t p = pick(rng);
+    if (reference_is_prime(p)) return p;
+  }
+}
+
+// Checks that `f` is a factorization of n into primes: ascending distinct
+// primes, each confirmed by the reference test, whose product is n.
+void expect_factorization_of(std::uint64_t n, const Factorization& f) {
+  u128 product = 1;
+  for (int i = 0; i < f.count; ++i) {
+    const PrimePower& power = f.powers[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(reference_is_prime(power.prime)) << power.prime;
+    EXPECT_GE(power.exponent, 1);
+    if (i > 0) {
+      EXPECT_LT(f.powers[static_cast<std::size_t>(i) - 1].prime, power.prime);
+    }
+    for (int e = 0; e < power.exponent; ++e) product *= power.prime;
+  }
+  EXPECT_EQ(static_cast<u128>(n), product);
+}
+
+TEST(IsPrime, AgreesWithSieveBelow2To20) {
+  constexpr std::uint64_t kBound = std::uint64_t{1} << 20;
+  std::vector<bool> composite(kBound, false);
+  for (std::uint64_t p = 2; p * p < kBound; ++p) {
+    if (composite[p]) continue;
+    for (std::uint64_t k = p * p; k < kBound; k += p) composite[k] = true;
+  }
+  for (std::uint64_t n = 0; n < kBound; ++n) {
+    const bool expected = n >= 2 && !composite[n];
+    if (expected != is_prime(n)) {
+      ADD_FAILURE() << "n = " << n << ": expected " << expected;
+    }
+  }
+}
+
+TEST(IsPrime, BasesThatAreMultiplesOfNAreSkipped) {
+  // Primes that divide one of the seven bases: without reducing the base
+  // and skipping a zero, each of these would be called composite.
+  for (std::uint64_t p : {3, 5, 13, 19, 73, 193, 407521, 299210837}) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(is_prime(p));
+  }
+}
+
+TEST(IsPrime, StrongPseudoprimesAreComposite) {
+  // Strong pseudoprimes to the first several prime bases, Carmichael
+  // numbers and squares of primes: each fools a weaker test.
+  const std::uint64_t cases[] = {
+      561,
+      2047,                   // strong pseudoprime to base 2
+      1373653,                // to bases 2, 3
+      25326001,               // to bases 2, 3, 5
+      3215031751,             // to bases 2, 3, 5, 7
+      2152302898747,          // to bases 2 .. 11
+      3474749660383,          // to bases 2 .. 13
+      341550071728321,        // to bases 2 .. 17
+      3825123056546413051,    // to bases 2 .. 23
+      9223372036854775807,    // 2^63 - 1 = 7^2 x 73 x ...
+      3037000493ULL * 3037000493ULL,
+      4294967291ULL * 2147483647ULL,
+  };
+  for (std::uint64_t n : cases) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(is_prime(n));
+  }
+}
+
+TEST(IsPrime, AgreesWithReferenceOnRandomOddNumbers) {
+  std::mt19937_64 rng(20261221);
+  int primes = 0;
+  for (int bits = 21; bits <= 63; ++bits) {
+    std::uniform_int_distribution<std::uint64_t> pick(std::uint64_t{1} << (bits - 1),
+                                                      (std::uint64_t{1} << bits) - 1);
+    for (int i = 0; i < 300; ++i) {
+      const std::uint64_t n = pick(rng) | 1;
+      SCOPED_TRACE(n);
+      const bool expected = reference_is_prime(n);
+      primes += expected;
+      EXPECT_EQ(expected, is_prime(n));
+    }
+  }
+  EXPECT_GT(primes, 300);  // the sample holds primes, not only composites
+}
+
+TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
+  // Roots where a binary64 root is off by one, the largest roots that the
+  // program meets, and the top of the 64-bit range.
+  const std::uint64_t roots[] = {1,         2,          3,          94906265,   94906266,
+                                 94906267,  134217727,  134217729,  1000000007, 3000000001,
+                                 3037000493, 3037000499, 4294967295};
+  for (std::uint64_t r : roots) {
+    SCOPED_TRACE(r);
+    const std::uint64_t square = r * r;
+    EXPECT_EQ(r, integer_sqrt(square));
+    EXPECT_EQ(r - 1, integer_sqrt(square - 1));
+    if (r < 4294967295) {
+      EXPECT_EQ(r, integer_sqrt(square + 2 * r));  // (r + 1)^2 - 1
+    }
+    std::uint64_t root = 0;
+    EXPECT_TRUE(is_perfect_square(square, root));
+    EXPECT_EQ(r, root);
+    if (r > 1) {  // 0, below 1, is a square
+      EXPECT_FALSE(is_perfect_square(square - 1, root));
+    }
+    EXPECT_FALSE(is_perfect_square(square + 1, root));
+  }
+  EXPECT_EQ(0u, integer_sqrt(0));
+  EXPECT_EQ(4294967295u, integer_sqrt(~std::uint64_t{0}));
+}
+
+TEST(IntegerSqrt, AgreesWithDefinitionOnRandomNumbers) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t n = rng() >> (i % 40);
+    const std::uint64_t r = integer_sqrt(n);
+    ASSERT_TRUE(static_cast<u128>(r) * r <= n && static_cast<u128>(r + 1) * (r + 1) > n) << n;
+  }
+}
+
+TEST(PollardBrent, SplitsSemiprimesOfEverySize) {
+  std::mt19937_64 rng(11);
+  for (int bits = 11; bits <= 31; bits += 4) {
+    for (int i = 0; i < 20; ++i) {
+      const std::uint64_t low = std::uint64_t{1} << (bits - 1);
+      const std::uint64_t p = random_prime_in(rng, low, 2 * low - 1);
+      const std::uint64_t q = random_prime_in(rng, low, 2 * low - 1);
+      const std::uint64_t n = p * q;
+      SCOPED_TRACE(n);
+      std::uint64_t factor = 0;
+      bool found = false;
+      for (std::uint64_t c = 1; !found; ++c) found = pollard_brent(n, c, factor);
+      EXPECT_TRUE(factor == p || factor == q);
+    }
+  }
+}
+
+TEST(Ecm, SplitsHardSemiprimes) {
+  std::mt19937_64 rng(12);
+  for (int i = 0; i < 50; ++i) {
+    const std::uint64_t p = random_prime_in(rng, std::uint64_t{1} << 31, 3037000499);
+    const std::uint64_t q = random_prime_in(rng, std::uint64_t{1} << 31, 3037000499);
+    const std::uint64_t n = p * q;
+    SCOPED_TRACE(n);
+    std::uint64_t factor = 0;
+    ASSERT_TRUE(ecm_find_factor(n, 2000, factor));
+    EXPECT_TRUE((factor == p || factor == q) || (p == q && factor == p));
+  }
+}
+
+TEST(Factorize, AgreesWithTrialDivisionBelow2To18) {
+  for (std::uint64_t n = 1; n < (std::uint64_t{1} << 18); ++n) {
+    Factorization expected{};
+    std::uint64_t rest = n;
+    for (std::uint64_t p = 2; p * p <= rest; ++p) {
+      int e = 0;
+      while (rest % p == 0) {
+        rest /= p;
+        ++e;
+      }
+      if (e > 0) expected.powers[static_cast<std::size_t>(expected.count++)] = {p, e};
+    }
+    if (rest > 1) expected.powers[static_cast<std::size_t>(expected.count++)] = {rest, 1};
+
+    const Factorization f = factorize(n);
+    bool same = f.count == expected.count;
+    for (int i = 0; same && i < f.count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      same = f.powers[k].prime == expected.powers[k].prime &&
+             f.powers[k].exponent == expected.powers[k].exponent;
+    }
+    if (!same) ADD_FAILURE() << "n = " << n;
+  }
+}
+
+TEST(Factorize, HardCases) {
+  struct Case {
+    std::uint64_t n;
+    std::vector<PrimePower> expected;
+  };
+  const std::vector<Case> cases = {
+      {1, {}},
+      {2, {{2, 1}}},
+      {1031ULL * 1031ULL, {{1031, 2}}},  // smallest square past trial division
+      {1031ULL * 1033ULL * 1039ULL * 1049ULL * 1051ULL * 1061ULL,
+       {{1031, 1}, {1033, 1}, {1039, 1}, {1049, 1}, {1051, 1}, {1061, 1}}},
+      {1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL, {{1031, 6}}},
+      {3037000493ULL * 3037000493ULL, {{3037000493, 2}}},  // rho's worst case
+      {2147483647ULL * 2147483647ULL * 2, {{2, 1}, {2147483647, 2}}},
+      {1000003ULL * 1000003ULL * 1000003ULL, {{1000003, 3}}},
+      {4611686018427387904ULL, {{2, 62}}},
+      {4052555153018976267ULL, {{3, 39}}},
+      {8999999999999999983ULL, {{8999999999999999983ULL, 1}}},
+      {8999999999999999999ULL, {{7589, 1}, {16937, 1}, {177127, 1}, {395309, 1}}},
+      {8976124847866176000ULL,
+       {{2, 9}, {3, 4}, {5, 3}, {7, 2}, {11, 1}, {13, 1}, {17, 1}, {19, 1}, {23, 1},
+        {29, 1}, {31, 1}, {37, 1}}},
+      {200000014, {{2, 1}, {100000007, 1}}},
+      {2199023255531ULL * 4194301ULL, {{4194301, 1}, {2199023255531ULL, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const Factorization f = factorize(c.n);
+    ASSERT_EQ(static_cast<int>(c.expected.size()), f.count);
+    for (int i = 0; i < f.count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      EXPECT_EQ(c.expected[k].prime, f.powers[k].prime);
+      EXPECT_EQ(c.expected[k].exponent, f.powers[k].exponent);
+    }
+  }
+}
+
+TEST(Factorize, RandomNumbersOfEveryShape) {
+  // Random numbers in each bit length, and products built to reach each
+  // split path: two primes near 2^31.5, a prime times a square, three
+  // primes above the trial bound.
+  std::mt19937_64 rng(2026);
+  std::vector<std::uint64_t> numbers;
+  for (int bits = 2; bits <= 63; ++bits) {
+    std::uniform_int_distribution<std::uint64_t> pick(std::uint64_t{1} << (bits - 1),
+                                                      (std::uint64_t{1} << bits) - 1);
+    for (int i = 0; i < 40; ++i) numbers.push_back(pick(rng));
+  }
+  for (int i = 0; i < 60; ++i) {
+    numbers.push_back(random_prime_in(rng, std::uint64_t{1} << 31, 3037000499) *
+                      random_prime_in(rng, std::uint64_t{1} << 31, 3037000499));
+    const std::uint64_t p = random_prime_in(rng, 1031, 2000000);
+    numbers.push_back(p * p * random_prime_in(rng, 1031, (std::uint64_t{1} << 62) / (p * p)));
+    numbers.push_back(random_prime_in(rng, 1031, 1 << 20) * random_prime_in(rng, 1031, 1 << 20) *
+                      random_prime_in(rng, 1031, 1 << 22));
+  }
+  for (std::uint64_t n : numbers) {
+    SCOPED_TRACE(n);
+    expect_factorization_of(n, factorize(n));
+  }
+}
+
+}  // namespace
+}  // namespace veldo

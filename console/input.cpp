@@ -1,5 +1,6 @@
 #include "console/input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -8,7 +9,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "console/key_decoder.hpp"
 #include "console/output.hpp"
+#include "console/terminal_mode.hpp"
 
 namespace veldo {
 namespace {
@@ -18,7 +21,8 @@ struct InputBuffer {
   std::string bytes;
   std::size_t start = 0;
   bool at_end = false;  // end of input, or an input that cannot be read
-  int kept_code = -1;   // a key code that read_key owes to its next call
+  int kept_code = kNoExtendedCode;  // a key code that read_key owes to its next call
+  bool reading_line = false;        // the terminal is in its canonical mode
 
   std::string_view unread() const {
     return std::string_view(bytes).substr(start);
@@ -39,13 +43,20 @@ InputBuffer& input() {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-// One read(2) into the buffer. Returns false, and marks the end, when the
-// input is over or unreadable. Blocks until at least one byte is there.
-bool fill() {
+// How long the rest of a key may take after its first byte: a terminal sends
+// a whole escape sequence at once, and a lone ESC is the Escape key when
+// nothing follows within this time (vim's ttimeoutlen is 100 ms as well).
+constexpr int kRestOfKeyMs = 100;
+
+// One read(2) of at most `max_bytes` into the buffer; blocks until at least
+// one byte is there. Returns false when nothing was read. The end of input
+// is kept as such except where a terminal's Ctrl+D ended one canonical read:
+// the terminal still gives keys after it.
+bool fill(std::size_t max_bytes) {
   InputBuffer& in = input();
   char chunk[kReadChunk];
   for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    const ssize_t got = ::read(STDIN_FILENO, chunk, std::min(max_bytes, sizeof chunk));
     if (got > 0) {
       in.bytes.append(chunk, static_cast<std::size_t>(got));
       return true;
@@ -58,7 +69,7 @@ bool fill() {
       ::poll(&fd, 1, -1);
       continue;
     }
-    in.at_end = true;
+    if (!(got == 0 && input_is_terminal() && in.reading_line)) in.at_end = true;
     return false;
   }
 }
@@ -80,6 +91,7 @@ bool descriptor_ready(int timeout_ms) {
 std::string read_line(std::size_t max_kept) {
   flush_output();
   InputBuffer& in = input();
+  in.reading_line = true;
   std::string line;
   std::size_t length = 0;  // the whole line, also the bytes not kept
   char last = 0;
@@ -103,15 +115,20 @@ std::string read_line(std::size_t max_kept) {
       break;
     }
     in.consume(unread.size());
-    if (in.at_end || !fill()) break;
+    if (in.at_end || !fill(kReadChunk)) break;
   }
   if (line.size() > max_kept) line.resize(max_kept);
+  in.reading_line = false;
+  // From here to the exit keys are neither echoed nor edited, and each is
+  // visible to the waits the moment it is typed. Should the mode refuse to
+  // change, the waits still end, at the latest on Enter.
+  static_cast<void>(set_terminal_phase(TerminalPhase::program));
   return line;
 }
 
 bool key_pending() {
   const InputBuffer& in = input();
-  if (in.kept_code >= 0 || !in.unread().empty() || in.at_end) return true;
+  if (in.kept_code != kNoExtendedCode || !in.unread().empty() || in.at_end) return true;
   return descriptor_ready(0);
 }
 
@@ -123,15 +140,31 @@ void wait_for_key() {
 int read_key() {
   flush_output();
   InputBuffer& in = input();
-  if (in.kept_code >= 0) {
+  if (in.kept_code != kNoExtendedCode) {
     const int code = in.kept_code;
-    in.kept_code = -1;
+    in.kept_code = kNoExtendedCode;
     return code;
   }
-  if (in.unread().empty() && (in.at_end || !fill())) return -1;
-  const auto byte = static_cast<unsigned char>(in.unread().front());
-  in.consume(1);
-  return byte;
+  if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
+  // At a terminal one byte is read at a time, so the bytes after this key
+  // stay in the terminal's queue, where the next wait, or the shell after
+  // the exit, finds them.
+  const std::size_t chunk = input_is_terminal() ? 1 : kReadChunk;
+  int code = -1;
+  if (!in.unread().empty() || (!in.at_end && fill(chunk))) {
+    KeyPress key;
+    while (!decode_key(in.unread(), !in.at_end, key)) {
+      if (!descriptor_ready(kRestOfKeyMs) || !fill(chunk)) {
+        static_cast<void>(decode_key(in.unread(), false, key));
+        break;
+      }
+    }
+    in.consume(key.length);
+    in.kept_code = key.extended_code;
+    code = key.code;
+  }
+  if (!set_terminal_phase(TerminalPhase::program)) return -1;
+  return code;
 }
 
 }  // namespace veldo

@@ -13,8 +13,11 @@ namespace veldo {
 
 // Reads one line: the bytes up to the first LF, which is consumed; a CR right
 // before that LF belongs to the line end. Nothing else is dropped or trimmed.
-// End of input ends the line. Only the first `max_kept` bytes are kept, so a
-// line of any length costs constant memory.
+// End of input ends the line; at a terminal that is Ctrl+D, after which the
+// terminal still gives keys. Only the first `max_kept` bytes are kept, so a
+// line of any length costs constant memory. At a terminal the line is typed
+// with the terminal's own editing and echo; once it is read, keys are no
+// longer echoed and wait, unread, for key_pending and read_key.
 std::string read_line(std::size_t max_kept);
 
 // True when a key is waiting: a code kept by read_key, a byte already read,
@@ -22,11 +25,15 @@ std::string read_line(std::size_t max_kept);
 // nothing and never blocks.
 bool key_pending();
 
-// Blocks, without spinning, until key_pending() is true; consumes nothing.
+// Blocks in poll, without spinning, until key_pending() is true; consumes
+// nothing, so at a terminal the key is still queued after the exit.
 void wait_for_key();
 
-// Reads one key press and returns its code; -1 at the end of input or when
-// the input cannot be read.
+// Reads one key press, without echo, and returns its code (see
+// key_decoder.hpp): a character, or 0 for a key without one, whose PC
+// keyboard code the next call returns at once. At a terminal Ctrl+C is the
+// key 3 here, not a signal. Returns -1 at the end of input, or when the
+// input or the terminal's mode cannot be read or set.
 int read_key();
 
 }  // namespace veldo

@@ -3,15 +3,18 @@
 #include <csignal>
 
 #include "console/output.hpp"
+#include "console/terminal_mode.hpp"
 
 namespace veldo {
 
 void open_console() {
   std::signal(SIGPIPE, SIG_IGN);
+  save_terminal_mode();
 }
 
 void close_console() {
   flush_output();
+  static_cast<void>(set_terminal_phase(TerminalPhase::saved));
 }
 
 }  // namespace veldo

@@ -1,0 +1,161 @@
+#include "console/terminal_mode.hpp"
+
+#include <cerrno>
+#include <csignal>
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace veldo {
+namespace {
+
+// Shared with the signal handlers. g_saved_mode is written only while the
+// handled signals are blocked or from the stop handler itself, so a handler
+// never sees it half written.
+termios g_saved_mode{};
+volatile std::sig_atomic_t g_is_terminal = 0;
+volatile std::sig_atomic_t g_phase = static_cast<std::sig_atomic_t>(TerminalPhase::saved);
+
+// Signals whose default action ends the process; the terminal is put back
+// before they do.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+termios mode_for(TerminalPhase phase, const termios& saved) {
+  termios mode = saved;
+  if (phase == TerminalPhase::saved) return mode;
+
+  // No line editing: a key is readable, and visible to poll, the moment it
+  // is typed. n_tty hides a lone key from poll until a line is complete.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  // No echo: keys typed during the report must not litter it.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  // Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals, even for a user who had
+  // turned them off: outside a pause they are the only way to stop a search.
+  mode.c_lflag |= ISIG;
+  // One byte completes a read and satisfies poll; no timer. The canonical
+  // mode's values in these slots mean nothing, and with VMIN 2 poll would
+  // stay silent on a single key.
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (phase == TerminalPhase::program) return mode;
+
+  // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as the bytes 3, 28 and 26.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  // Ctrl+V and Ctrl+O arrive as bytes instead of being taken by the driver.
+  mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+  // Ctrl+S and Ctrl+Q arrive as 19 and 17 instead of stopping the output.
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  // Enter arrives as 13, as the key it is, not turned into LF.
+  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  return mode;
+}
+
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kEndingSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+// Keeps the handlers away while the main line changes the mode, so that the
+// phase they see is the mode the terminal has.
+struct HandlersHeld {
+  sigset_t previous;
+  HandlersHeld() {
+    const sigset_t set = handled_signals();
+    sigprocmask(SIG_BLOCK, &set, &previous);
+  }
+  ~HandlersHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  HandlersHeld(const HandlersHeld&) = delete;
+  HandlersHeld& operator=(const HandlersHeld&) = delete;
+};
+
+bool mode_is_changed() {
+  return g_is_terminal != 0 && g_phase != static_cast<std::sig_atomic_t>(TerminalPhase::saved);
+}
+
+// tcsetattr and tcgetattr are async-signal-safe; so is everything below.
+void put_back_saved_mode() {
+  if (mode_is_changed()) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+}
+
+void raise_with_default_action(int sig) {
+  std::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  // The signal is blocked while its handler runs; once unblocked, the
+  // raised signal takes its default action here and now.
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void on_ending_signal(int sig) {
+  put_back_saved_mode();
+  // The parent (a shell) learns that the program died of this signal, as
+  // it would have without the handler.
+  raise_with_default_action(sig);
+}
+
+void install(int sig, void (*handler)(int));
+
+void on_stop_signal(int sig) {
+  const int saved_errno = errno;
+  put_back_saved_mode();
+  raise_with_default_action(sig);
+  // Continued (SIGCONT). While stopped the shell owned the terminal and the
+  // user may have changed its mode: that mode is the one to return to.
+  install(sig, on_stop_signal);
+  if (g_is_terminal != 0) {
+    tcgetattr(STDIN_FILENO, &g_saved_mode);
+    if (mode_is_changed()) {
+      const termios mode = mode_for(static_cast<TerminalPhase>(g_phase), g_saved_mode);
+      tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    }
+  }
+  errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  // One handler at a time: an ending signal during a stop waits until the
+  // stop handler has put the program's mode back, then restores it.
+  action.sa_mask = handled_signals();
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+// A signal that the parent set to be ignored stays ignored, and one that
+// already has a handler keeps it.
+bool has_default_action(int sig) {
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+}
+
+}  // namespace
+
+void save_terminal_mode() {
+  const HandlersHeld held;
+  g_is_terminal = tcgetattr(STDIN_FILENO, &g_saved_mode) == 0 ? 1 : 0;
+  if (g_is_terminal == 0) return;
+  for (const int sig : kEndingSignals) {
+    if (has_default_action(sig)) install(sig, on_ending_signal);
+  }
+  if (has_default_action(SIGTSTP)) install(SIGTSTP, on_stop_signal);
+}
+
+bool input_is_terminal() { return g_is_terminal != 0; }
+
+bool set_terminal_phase(TerminalPhase phase) {
+  if (g_is_terminal == 0) return true;
+  const HandlersHeld held;
+  const termios mode = mode_for(phase, g_saved_mode);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) return false;
+  g_phase = static_cast<std::sig_atomic_t>(phase);
+  return true;
+}
+
+}  // namespace veldo

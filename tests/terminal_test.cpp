@@ -1,0 +1,376 @@
+// The built program at a pseudo-terminal: line editing and echo, the key
+// waits, one-key reads, signals, and the terminal's mode on every way out.
+// Each row types its keys only once the program has reached the phase that
+// the row is about (its output shows a marker, or the terminal is in the
+// mode of that phase): keys sent earlier would meet the canonical mode.
+
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pty_run.hpp"
+
+namespace veldo {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kPrompt = "9.000.000.000.000.000.000 ---> ";
+constexpr std::string_view kPause = "Per continuare, premere un tasto qualsiasi...";
+constexpr std::string_view kClosing = "Premere un tasto qualsiasi per terminare...";
+constexpr std::string_view kClear = "\x1b[H\x1b[2J\x1b[3J";
+
+// Keys that no text of the program contains, so that an echo would show.
+constexpr std::string_view kDuringReport = "#";
+constexpr std::string_view kClosingKey = "@";
+
+enum class Mode {
+  any,
+  line_taken,  // ICANON and ECHO off: the line was read
+  key_read,    // ISIG off as well: read_key is running
+};
+
+struct Step {
+  std::string_view after = {};  // wait until the output shows this, past the previous step's
+  Mode mode = Mode::any;   // then wait until the terminal is in this mode
+  std::string_view keys = {};   // then type these
+  int signal = 0;          // or send this signal to the program
+  bool stops = false;      // then it stops, leaving the mode as it was before the run; SIGCONT follows
+};
+
+// How the program is started.
+enum class Start {
+  at_terminal,     // standard input and output at the terminal, signals at their defaults
+  stdin_pipe,      // standard input from a pipe holding "12\n", output at the terminal
+  stdout_pipe,     // standard input at the terminal, output to a pipe
+  sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
+};
+
+struct Ending {
+  bool by_signal;
+  int value;  // the exit status, or the signal
+};
+constexpr Ending exits(int status) { return {false, status}; }
+constexpr Ending killed_by(int sig) { return {true, sig}; }
+
+struct TerminalCase {
+  const char* guards;
+  Start start;
+  std::vector<Step> steps;
+  std::vector<std::string_view> shown;      // in the program's output, in this order
+  std::vector<std::string_view> not_shown;  // nowhere in the program's output
+  Ending ending;
+  bool mode_as_before;       // the terminal's mode after the run equals the one before
+  std::string_view queued;   // typed and still unread after the run
+};
+
+const std::vector<TerminalCase> kTerminalCases = {
+    // The line, typed with the terminal's own editing.
+    {"line editing: 13, Backspace, 2, Enter is the report of 12, after the clearing",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "13\x7f" "2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni", "2) ---> 2 x 6 = 12",
+      kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+    {"the line 0 is rejected; the closing wait waits for its key",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "0\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"ERRORE DI INPUT!", kClosing},
+     {kClosingKey},
+     exits(1), true, kClosingKey},
+    {"Ctrl+D on an empty line is the end of the line, and the terminal still gives keys",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "\x04"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"ERRORE DI INPUT!", kClosing},
+     {kClosingKey},
+     exits(1), true, kClosingKey},
+
+    // Keys typed while the program is not reading: not echoed, not lost.
+    {"a key typed once the line is taken (during the report or at the pause) is not echoed and "
+     "ends the first pause",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "27720\r"},
+      {.mode = Mode::line_taken, .keys = kDuringReport},
+      {.after = kPause},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> 2 x 13860 = 27720", kClosing},
+     {kDuringReport, "%", kClosingKey},
+     exits(0), true, kClosingKey},
+    {"two keys typed ahead of the one pause: the pause takes the first, the second ends the "
+     "closing wait and stays queued",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.mode = Mode::line_taken, .keys = "#@"}},
+     {kPause, "29) ---> 2 x 2520 = 5040", kClosing},
+     {kDuringReport, kClosingKey},
+     exits(0), true, "@"},
+
+    // One key per press at a pause.
+    {"an arrow at the first pause of 27720 ends the second pause as well",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "27720\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[A"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"40) ---> ", kPause, "47) ---> ", kClosing},
+     {"[A", kClosingKey},
+     exits(0), true, kClosingKey},
+    {"Ctrl+C at a pause is a key, not the end of the run",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x03"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"29) ---> ", kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+    {"a lone Escape at a pause is one key, read without waiting for more",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"29) ---> ", kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+    {"an unknown escape sequence at a pause is one key and leaks nothing",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[200~"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"29) ---> ", kClosing},
+     {"200~", kClosingKey},
+     exits(0), true, kClosingKey},
+    {"a UTF-8 character at a pause is one key",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\xc3\xa8"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"29) ---> ", kClosing},
+     {"\xc3\xa8", kClosingKey},
+     exits(0), true, kClosingKey},
+
+    // Signals: the default outcome, with the terminal put back first.
+    {"Ctrl+C at the closing wait ends the run by SIGINT",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"}},
+     {kClosing},
+     {},
+     killed_by(SIGINT), true, ""},
+    {"SIGINT ignored by the parent stays ignored: Ctrl+C at the closing wait changes nothing",
+     Start::sigint_ignored,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"},
+      {.keys = kClosingKey}},
+     {kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+    {"Ctrl+\\ at the closing wait ends the run by SIGQUIT",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1c"}},
+     {kClosing},
+     {},
+     killed_by(SIGQUIT), true, ""},
+    {"SIGTERM during a pause, with every key raw, ends the run by SIGTERM",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .signal = SIGTERM}},
+     {kPause},
+     {kClosing},
+     killed_by(SIGTERM), true, ""},
+    {"SIGHUP at the closing wait ends the run by SIGHUP",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .signal = SIGHUP}},
+     {kClosing},
+     {},
+     killed_by(SIGHUP), true, ""},
+    {"Ctrl+Z at the closing wait stops with the mode put back; SIGCONT brings back the "
+     "program's mode",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1a", .stops = true},
+      {.mode = Mode::line_taken, .keys = kClosingKey}},
+     {kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+    {"SIGTSTP at a pause stops; after SIGCONT the pause still reads Ctrl+C as a key",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .signal = SIGTSTP, .stops = true},
+      {.mode = Mode::key_read, .keys = "\x03"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"29) ---> ", kClosing},
+     {kClosingKey},
+     exits(0), true, kClosingKey},
+
+    // A terminal on one side only.
+    {"output to a pipe: the exact bytes, no escape sequence; the keys still work",
+     Start::stdout_pipe,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r",
+      "\n\r Premere un tasto qualsiasi per terminare...\n"},
+     {"\x1b"},
+     exits(0), true, kClosingKey},
+    {"input from a pipe: the terminal's mode is not touched and no key is waited for",
+     Start::stdin_pipe,
+     {},
+     {kClear, "il numero 12 ammette le seguenti 2 scomposizioni", kClosing},
+     {},
+     exits(0), true, ""},
+};
+
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f && b != '\\') {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+// The kernel's default mode for a new terminal, with settings that a user
+// may well have and that no restoring from a template would bring back.
+termios mode_before_run() {
+  termios mode{};
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &mode);
+    close(master);
+    close(slave);
+  }
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON);  // stty -ixon
+  mode.c_iflag |= IUTF8;
+  // Unused in canonical mode, and restored all the same. Carried into a
+  // raw mode unchanged, VMIN 2 would keep poll silent on a single key.
+  mode.c_cc[VMIN] = 2;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+void expect_same_mode(const termios& expected, const termios& actual) {
+  EXPECT_EQ(expected.c_iflag, actual.c_iflag);
+  EXPECT_EQ(expected.c_oflag, actual.c_oflag);
+  EXPECT_EQ(expected.c_cflag, actual.c_cflag);
+  EXPECT_EQ(expected.c_lflag, actual.c_lflag);
+  EXPECT_EQ(std::vector<int>(expected.c_cc, expected.c_cc + NCCS),
+            std::vector<int>(actual.c_cc, actual.c_cc + NCCS));
+}
+
+bool is_in(Mode wanted, const termios& mode) {
+  const bool canonical = (mode.c_lflag & ICANON) != 0;
+  const bool echo = (mode.c_lflag & ECHO) != 0;
+  const bool signals = (mode.c_lflag & ISIG) != 0;
+  switch (wanted) {
+    case Mode::any: return true;
+    case Mode::line_taken: return !canonical && !echo;
+    case Mode::key_read: return !canonical && !echo && !signals;
+  }
+  return false;
+}
+
+struct Finished {
+  testing::PtyRun& run;
+  ~Finished() { testing::finish(run); }
+};
+
+void run_case(const TerminalCase& c, const termios& before) {
+  testing::PtyLaunch launch;
+  launch.mode = before;
+  if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
+  launch.stdout_to_pipe = c.start == Start::stdout_pipe;
+  if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
+  testing::PtyRun run;
+  const Finished finished{run};
+  std::string error;
+  ASSERT_TRUE(testing::start_at_pty(launch, run, error)) << error;
+
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& step = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    if (!step.after.empty()) {
+      ASSERT_TRUE(testing::wait_for_output(run, step.after, seen))
+          << "waiting for " << visible(step.after) << "; output: "
+          << visible(testing::program_output(run));
+    }
+    ASSERT_TRUE(testing::wait_for_mode(run, [&](const termios& m) { return is_in(step.mode, m); }))
+        << "the terminal never reached the mode of this step";
+    if (!step.keys.empty()) {
+      ASSERT_TRUE(testing::type_keys(run, step.keys));
+    }
+    if (step.signal != 0) {
+      ASSERT_EQ(0, kill(run.program, step.signal));
+    }
+    if (step.stops) {
+      ASSERT_TRUE(testing::wait_for_stop(run)) << "the program did not stop";
+      termios stopped{};
+      ASSERT_EQ(0, tcgetattr(run.slave, &stopped));
+      SCOPED_TRACE("the mode while stopped");
+      expect_same_mode(before, stopped);
+      testing::continue_program(run);
+    }
+  }
+  ASSERT_TRUE(testing::wait_for_end(run)) << "the program did not end; output: "
+                                          << visible(testing::program_output(run));
+
+  if (c.ending.by_signal) {
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "status " << run.wait_status;
+    EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status));
+  } else {
+    ASSERT_TRUE(WIFEXITED(run.wait_status)) << "status " << run.wait_status;
+    EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status));
+  }
+
+  termios after{};
+  ASSERT_EQ(0, tcgetattr(run.slave, &after));
+  if (c.mode_as_before) {
+    SCOPED_TRACE("the mode after the run");
+    expect_same_mode(before, after);
+  }
+  EXPECT_EQ(visible(c.queued), visible(testing::queued_input(run)));
+
+  const std::string& output = testing::program_output(run);
+  std::size_t at = 0;
+  for (const std::string_view text : c.shown) {
+    const std::size_t found = output.find(text, at);
+    EXPECT_NE(std::string::npos, found) << "not shown in order: " << visible(text)
+                                        << "\noutput: " << visible(output);
+    if (found != std::string::npos) at = found + text.size();
+  }
+  for (const std::string_view text : c.not_shown) {
+    EXPECT_EQ(std::string::npos, output.find(text)) << "shown: " << visible(text);
+  }
+}
+
+TEST(Terminal, EachCaseAtAPseudoTerminal) {
+  const termios before = mode_before_run();
+  for (const TerminalCase& c : kTerminalCases) {
+    SCOPED_TRACE(c.guards);
+    run_case(c, before);
+  }
+}
+
+}  // namespace
+}  // namespace veldo

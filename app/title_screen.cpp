@@ -14,7 +14,8 @@ namespace {
 // stroke is two cells wide or more, so the letters stay legible on a
 // terminal whose cells are twice as tall as wide.
 constexpr std::size_t kLetterRows = 5;
-constexpr std::size_t kLetterColumns = 8;
+// Read only by an assert, so a build without asserts leaves it unused.
+[[maybe_unused]] constexpr std::size_t kLetterColumns = 8;
 constexpr std::string_view kLetters[][kLetterRows] = {
     {"##    ##", "##    ##", "##    ##", " ##  ## ", "  ####  "},  // V
     {"########", "##      ", "######  ", "##      ", "########"},  // E

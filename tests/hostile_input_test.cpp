@@ -208,6 +208,8 @@ TEST(HostileStreams, StandardInputOfEveryKind) {
   const std::vector<StdinCase> cases = {
       {"closed", StdinKind::kClosed, "", false, "", 1},
       {"/dev/null", StdinKind::kDevNull, "", false, "", 1},
+      {"a directory", StdinKind::kDirectory, "", false, "", 1},
+      {"open for writing only", StdinKind::kWriteOnly, "", false, "", 1},
       {"an empty file", StdinKind::kFile, "", false, "", 1},
       {"a file with a valid line", StdinKind::kFile, "12\n", false, "12\n", 0},
       {"a file that ends mid-line", StdinKind::kFile, "12", false, "12\n", 0},
@@ -247,6 +249,7 @@ TEST(HostileStreams, StandardOutputThatTakesNothing) {
       {"a pipe whose reader leaves after the prompt", StdoutKind::kPipe, true},
       {"/dev/full", StdoutKind::kDevFull},
       {"closed", StdoutKind::kClosed},
+      {"open for reading only", StdoutKind::kReadOnly},
   };
   const std::vector<std::pair<std::string, int>> inputs = {
       {"12\n", 0}, {"x\n", 1}, {"27720\n", 0}, {"", 1}};
@@ -265,6 +268,19 @@ TEST(HostileStreams, StandardOutputThatTakesNothing) {
   }
 }
 
+// A reader that leaves while the program is blocked writing a report far
+// larger than the pipe: the blocked write fails and the rest is given up.
+// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 3360 pairs.
+TEST(HostileStreams, ReaderLeavesInTheMiddleOfALongReport) {
+  ProgramRun run;
+  run.input = "963761198400\n";
+  run.close_output_after = " Scomposizione (100)";
+  const ProgramResult result = run_program_with(run);
+  expect_clean_end(result, 0);
+  EXPECT_EQ(std::string::npos, result.output.find(" - RIEPILOGO -"))
+      << "the reader left before the summary";
+}
+
 TEST(HostileStreams, BothStandardStreamsClosed) {
   ProgramRun run;
   run.stdin_kind = StdinKind::kClosed;
@@ -274,7 +290,6 @@ TEST(HostileStreams, BothStandardStreamsClosed) {
 
 // A non-blocking standard output on a small pipe refuses writes whenever
 // the pipe is full; a report of thousands of pairs must still arrive whole.
-// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 3360 pairs.
 TEST(HostileStreams, NonBlockingOutputLosesNothing) {
   const std::string input = "963761198400\n";
   ProgramRun run;

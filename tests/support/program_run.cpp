@@ -148,6 +148,12 @@ ProgramResult run_program_with(const ProgramRun& run) {
       break;
     case StdinKind::kClosed:
       break;
+    case StdinKind::kDirectory:
+      child_streams.stdin_fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      break;
+    case StdinKind::kWriteOnly:
+      child_streams.stdin_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      break;
   }
   switch (run.stdout_kind) {
     case StdoutKind::kPipe:
@@ -164,6 +170,9 @@ ProgramResult run_program_with(const ProgramRun& run) {
       child_streams.stdout_fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       break;
     case StdoutKind::kClosed:
+      break;
+    case StdoutKind::kReadOnly:
+      child_streams.stdout_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
       break;
   }
   {

@@ -15,6 +15,8 @@ enum class StdinKind {
   kFile,     // a regular file holding the given bytes
   kDevNull,  // /dev/null
   kClosed,   // no descriptor 0 at all
+  kDirectory,  // a directory, which refuses to be read
+  kWriteOnly,  // /dev/null opened for writing only
 };
 
 enum class StdoutKind {
@@ -22,6 +24,7 @@ enum class StdoutKind {
   kPipeWithNoReader,  // a pipe whose read end is closed before the program starts
   kDevFull,           // /dev/full: every write fails with ENOSPC
   kClosed,            // no descriptor 1 at all
+  kReadOnly,          // /dev/null opened for reading only
 };
 
 struct ProgramRun {

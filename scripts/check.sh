@@ -58,34 +58,46 @@ fuzz_configure=(-S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
 begin "clang-tidy"
 cmake "${fuzz_configure[@]}" >/dev/null
 root=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Only findings are shown: the log of a clean run is a line per file.
+tidy() {
+  if ! run-clang-tidy -quiet -j "$jobs" "$@" >"$work/tidy.log" 2>&1; then
+    grep -v -E $'^(\e\\[[0-9;]*m)*(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter)' \
+      "$work/tidy.log"
+    return 1
+  fi
+}
 # The sanitized build's database has every source but the fuzz targets, with
 # asserts on; its GCC-only warning options mean nothing to clang-tidy.
-run-clang-tidy -quiet -p build-sanitize -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
+tidy -p build-sanitize -extra-arg=-Wno-unknown-warning-option \
   "$root/(app|console|numbers|decomposition|tests)/"
-run-clang-tidy -quiet -p build-fuzz -j "$jobs" "$root/fuzz/"
+tidy -p build-fuzz "$root/fuzz/"
+echo "no findings"
 end
 
 begin "fuzz targets, ${fuzz_seconds} s each"
 cmake --build build-fuzz
-fuzz_work=$(mktemp -d)
-trap 'rm -rf "$fuzz_work"' EXIT
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
   target=build-fuzz/fuzz/${name}_fuzz
-  printf '\n---- %s\n' "$name"
+  run="$work/$name"
   # The run grows its corpus; the committed seeds stay as they are.
-  mkdir -p "$fuzz_work/$name/corpus"
-  cp -R "$corpus." "$fuzz_work/$name/corpus/"
+  mkdir -p "$run/corpus"
+  cp -R "$corpus." "$run/corpus/"
+  # libFuzzer logs every input that adds coverage: the log is shown whole
+  # only when the run fails.
   if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$fuzz_work/$name/" -print_final_stats=1 "$fuzz_work/$name/corpus"; then
-    for artifact in "$fuzz_work/$name"/crash-* "$fuzz_work/$name"/leak-* \
-      "$fuzz_work/$name"/timeout-* "$fuzz_work/$name"/oom-*; do
+    -artifact_prefix="$run/" -print_final_stats=1 "$run/corpus" >"$run/log" 2>&1; then
+    cat "$run/log"
+    for artifact in "$run"/crash-* "$run"/leak-* "$run"/timeout-* "$run"/oom-*; do
       [[ -e $artifact ]] || continue
       printf '\n%s failed on %s:\n' "$name" "$(basename "$artifact")"
       od -A x -t x1z "$artifact" | head -n 20
     done
     false
   fi
+  printf '%-14s %s\n' "$name" "$(grep -E '^Done [0-9]+ runs' "$run/log")"
 done
 end
 

@@ -1,6 +1,7 @@
 #include "app/title_screen.hpp"
 
-#include <cassert>
+#include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <string_view>
 
@@ -23,6 +24,10 @@ constexpr std::string_view kLetters[][kLetterRows] = {
     {"######  ", "##    ##", "##    ##", "##    ##", "######  "},  // D
     {" ###### ", "##    ##", "##    ##", "##    ##", " ###### "},  // O
 };
+static_assert(std::all_of(std::begin(kLetters), std::end(kLetters), [](const auto& letter) {
+  return std::all_of(std::begin(letter), std::end(letter),
+                     [](std::string_view cells) { return cells.size() == kLetterColumns; });
+}));
 constexpr std::string_view kLogoIndent = "          ";  // 10 columns
 constexpr std::string_view kLetterGap = "     ";        // 5 columns
 constexpr std::string_view kFullBlock = "\u2588";      // the filled cell, in UTF-8
@@ -31,7 +36,6 @@ std::string logo_row(std::size_t row) {
   std::string cells(kLogoIndent);
   for (std::size_t letter = 0; letter < std::size(kLetters); ++letter) {
     if (letter > 0) cells += kLetterGap;
-    assert(kLetters[letter][row].size() == kLetterColumns);
     cells += kLetters[letter][row];
   }
   // The row ends at its last filled cell; inner spaces stay.

@@ -32,13 +32,21 @@ void BM_FermatWalk(benchmark::State& state) {
   const std::uint64_t n = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(fermat_walk_pair_count(n));
 }
-BENCHMARK(BM_FermatWalk)->Arg(1000000)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FermatWalk)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SearchAtWalkSizes(benchmark::State& state) {
   const std::uint64_t n = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(find_factor_pairs(n).small_factors.size());
 }
-BENCHMARK(BM_SearchAtWalkSizes)->Arg(1000000)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAtWalkSizes)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace veldo::bench

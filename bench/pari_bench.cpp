@@ -34,7 +34,8 @@ void BM_HardSemiprimesVsPari(benchmark::State& state) {
   double ours = 0;
   double theirs = 0;
   for (auto _ : state) {
-    ours = median_micros(numbers, [](std::uint64_t n) { return find_factor_pairs(n).small_factors.size(); });
+    ours = median_micros(numbers,
+                         [](std::uint64_t n) { return find_factor_pairs(n).small_factors.size(); });
     theirs = median_micros(numbers, pari_factor_count);
   }
   state.counters["ours_median_us"] = ours;

@@ -21,74 +21,64 @@ constexpr std::string_view kLongRule =
 // The summary waits for a key after this many list lines.
 constexpr int kLinesPerPage = 20;
 
-// Decimal text of a value, held in place: the report renders hundreds of
-// thousands of numbers and none of them needs a heap string.
-class Decimal {
+// A report line or block is composed here and goes to the console in one
+// write: the report of a number with tens of thousands of pairs renders
+// hundreds of thousands of numbers, and none of them needs a heap string.
+class Text {
  public:
-  explicit Decimal(std::uint64_t value) : length_(format_decimal(value, digits_)) {}
-  std::string_view text() const { return {digits_, length_}; }
+  Text() { text_.reserve(256); }
+  Text& operator<<(std::string_view part) {
+    text_.append(part);
+    return *this;
+  }
+  Text& operator<<(std::uint64_t value) {
+    char digits[kMaxDecimalDigits];
+    text_.append(digits, format_decimal(value, digits));
+    return *this;
+  }
+  // Writes the text composed so far and starts anew.
+  void write() {
+    write_text(text_);
+    text_.clear();
+  }
 
  private:
-  char digits_[kMaxDecimalDigits];
-  std::size_t length_;
+  std::string text_;
 };
 
-void write_number(std::uint64_t value) { write_text(Decimal(value).text()); }
-
-void write_heading(std::string_view n_text) {
-  write_text("\n\n Inizio scomposizione del numero ");
-  write_text(n_text);
-  write_text(" in DUE FATTORI");
-  write_text(kShortRule);
+void write_heading(Text& out, std::uint64_t n) {
+  out << "\n\n Inizio scomposizione del numero " << n << " in DUE FATTORI" << kShortRule;
+  out.write();
 }
 
 // Pair numbers are 1-based: the first pair is "Scomposizione (1)".
-void write_pair_block(std::size_t number, std::uint64_t a, std::uint64_t b) {
-  write_text("\n\n\n\r Scomposizione (");
-  write_number(number);
-  write_text(")");
-  write_text("\n\n\r");
-  write_number(a);
-  write_text(" x ");
-  write_number(b);
-  write_text(" = ");
-  write_number(a * b);
-  write_text(kShortRule);
+void write_pair_block(Text& out, std::size_t number, std::uint64_t a, std::uint64_t b) {
+  out << "\n\n\n\r Scomposizione (" << number << ")" << "\n\n\r" << a << " x " << b
+      << " = " << a * b << kShortRule;
+  out.write();
 }
 
-void write_prime_verdict(std::string_view n_text) {
-  write_text("\n\n\n\n\r ");
-  write_text(n_text);
-  write_text(" ---> NUMERO PRIMO!");
-  write_text("\n\n\n");
-  write_text(kShortRule);
+void write_prime_verdict(Text& out, std::uint64_t n) {
+  out << "\n\n\n\n\r " << n << " ---> NUMERO PRIMO!" << "\n\n\n" << kShortRule;
+  out.write();
 }
 
-void write_summary(std::string_view n_text, const PairTable& pairs) {
+void write_summary(Text& out, std::uint64_t n, const PairTable& pairs) {
   const std::size_t count = pairs.small_factors.size();
-  write_text("\n\n\n\r - RIEPILOGO -");
-  write_text("\n\n\r il numero ");
-  write_text(n_text);
+  out << "\n\n\n\r - RIEPILOGO -" << "\n\n\r il numero " << n;
   if (count == 1) {
-    write_text(" ammette una sola scomposizione in due fattori:\n");
+    out << " ammette una sola scomposizione in due fattori:\n";
   } else {
-    write_text(" ammette le seguenti ");
-    write_number(count);
-    write_text(" scomposizioni in due fattori:\n");
+    out << " ammette le seguenti " << count << " scomposizioni in due fattori:\n";
   }
+  out.write();
 
   int lines_since_pause = 0;
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint64_t a = pairs.small_factors[j];
     const std::uint64_t b = pairs.large_factors[j];
-    write_text("\n\r");
-    write_number(j + 1);
-    write_text(") ---> ");
-    write_number(a);
-    write_text(" x ");
-    write_number(b);
-    write_text(" = ");
-    write_number(a * b);
+    out << "\n\r" << j + 1 << ") ---> " << a << " x " << b << " = " << a * b;
+    out.write();
     if (++lines_since_pause == kLinesPerPage) {
       write_text("\n");
       write_text("\n Per continuare, premere un tasto qualsiasi...\n");
@@ -97,26 +87,27 @@ void write_summary(std::string_view n_text, const PairTable& pairs) {
       lines_since_pause = 0;
     }
   }
-  write_text(kLongRule);
+  out << kLongRule;
+  out.write();
 }
 
 }  // namespace
 
 void decompose(std::uint64_t n) {
   assert(n >= 1 && n <= kLargestNumber);
-  const Decimal n_text(n);
-  write_heading(n_text.text());
+  Text out;
+  write_heading(out, n);
 
   const PairTable pairs = find_factor_pairs(n);
   assert(pairs.small_factors.size() == pairs.large_factors.size());
   for (std::size_t j = 0; j < pairs.small_factors.size(); ++j) {
-    write_pair_block(j + 1, pairs.small_factors[j], pairs.large_factors[j]);
+    write_pair_block(out, j + 1, pairs.small_factors[j], pairs.large_factors[j]);
   }
 
   if (pairs.small_factors.empty()) {
-    write_prime_verdict(n_text.text());
+    write_prime_verdict(out, n);
   } else {
-    write_summary(n_text.text(), pairs);
+    write_summary(out, n, pairs);
   }
 }
 

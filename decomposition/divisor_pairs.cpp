@@ -2,38 +2,12 @@
 
 #include <cassert>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "decomposition/integer_root.hpp"
 #include "decomposition/montgomery.hpp"
 
 namespace veldo {
-namespace {
-
-struct Pair {
-  std::uint64_t a;
-  std::uint64_t b;  // n / a
-};
-
-// Merges two lists sorted by strictly descending a into `out`. The lists
-// hold disjoint divisors (they differ in the exponent of the current
-// prime), so no a appears twice.
-void merge_descending(const std::vector<Pair>& x, const std::vector<Pair>& y,
-                      std::vector<Pair>& out) {
-  out.resize(x.size() + y.size());
-  std::size_t i = 0;
-  std::size_t j = 0;
-  std::size_t k = 0;
-  while (i < x.size() && j < y.size()) {
-    assert(x[i].a != y[j].a);
-    out[k++] = x[i].a > y[j].a ? x[i++] : y[j++];
-  }
-  while (i < x.size()) out[k++] = x[i++];
-  while (j < y.size()) out[k++] = y[j++];
-}
-
-}  // namespace
 
 PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factorization) {
   assert(n >= 1);
@@ -42,18 +16,25 @@ PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factori
 
   std::size_t divisor_count = 1;
   for (int i = 0; i < factorization.count; ++i) {
-    divisor_count *= static_cast<std::size_t>(factorization.powers[static_cast<std::size_t>(i)].exponent) + 1;
+    divisor_count *=
+        static_cast<std::size_t>(factorization.powers[static_cast<std::size_t>(i)].exponent) + 1;
   }
   // At most half the divisors lie below sqrt(n), plus sqrt(n) itself.
   const std::size_t capacity = divisor_count / 2 + 1;
 
-  std::vector<Pair> list;
-  std::vector<Pair> copy;
-  std::vector<Pair> merged;
-  list.reserve(capacity);
-  copy.reserve(capacity);
-  merged.reserve(capacity);
-  list.push_back({1, n});
+  // The list is built in the table itself: small[k] a divisor, large[k]
+  // its cofactor n / small[k], small strictly descending.
+  PairTable table;
+  std::vector<std::uint64_t>& small = table.small_factors;
+  std::vector<std::uint64_t>& large = table.large_factors;
+  small.reserve(capacity);
+  large.reserve(capacity);
+  small.push_back(1);
+  large.push_back(n);
+  std::vector<std::uint64_t> copy_small;
+  std::vector<std::uint64_t> copy_large;
+  copy_small.reserve(capacity);
+  copy_large.reserve(capacity);
 
   for (int f = 0; f < factorization.count; ++f) {
     const PrimePower power = factorization.powers[static_cast<std::size_t>(f)];
@@ -62,36 +43,63 @@ PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factori
     // overflow, whatever p is.
     const std::uint64_t a_bound = limit / p;
     const std::uint64_t p_inverse = p == 2 ? 0 : inverse_mod_2_64(p);
-    copy = list;
+    copy_small = small;
+    copy_large = large;
     for (int e = 1; e <= power.exponent; ++e) {
-      // copy holds the divisors of the previous round times p^(e-1); keep
-      // those that stay <= limit after one more factor p. Being sorted
-      // descending, the ones that do not are a prefix.
+      // The copy holds the divisors of the list before this prime times
+      // p^(e-1); keep those that stay <= limit after one more factor p.
+      // Being sorted descending, the ones that do not are a prefix.
       std::size_t first = 0;
-      while (first < copy.size() && copy[first].a > a_bound) ++first;
-      if (first == copy.size()) break;
-      std::size_t k = 0;
-      for (std::size_t i = first; i < copy.size(); ++i) {
-        // p divides b, because a * p divides n; multiplying by p^-1 mod
-        // 2^64 is then exact division.
-        const std::uint64_t b = p == 2 ? copy[i].b >> 1 : copy[i].b * p_inverse;
-        copy[k++] = {copy[i].a * p, b};
+      while (first < copy_small.size() && copy_small[first] > a_bound) ++first;
+      if (first == copy_small.size()) break;
+      std::size_t kept = 0;
+      for (std::size_t i = first; i < copy_small.size(); ++i) {
+        // p divides the cofactor, because a * p divides n; multiplying by
+        // p^-1 mod 2^64 is then exact division.
+        copy_small[kept] = copy_small[i] * p;
+        copy_large[kept] = p == 2 ? copy_large[i] >> 1 : copy_large[i] * p_inverse;
+        ++kept;
       }
-      copy.resize(k);
-      merge_descending(list, copy, merged);
-      std::swap(list, merged);
+      copy_small.resize(kept);
+      copy_large.resize(kept);
+
+      // Merge the copy into the list from the back, smallest first. The
+      // write position stays at or beyond the list's next unread entry,
+      // so nothing unread is overwritten. The two hold disjoint divisors
+      // (they differ in the exponent of p), so no value appears twice.
+      std::size_t i = small.size();
+      std::size_t j = kept;
+      std::size_t k = i + j;
+      small.resize(k);
+      large.resize(k);
+      // Which side wins is data-dependent and unpredictable, so it selects
+      // values instead of branching. An exhausted list reads as 2^64 - 1,
+      // above every copy entry, from a harmless index 0 (the list is never
+      // empty).
+      while (j > 0) {
+        --k;
+        const std::size_t list_index = i > 0 ? i - 1 : 0;
+        const std::uint64_t list_small = i > 0 ? small[list_index] : ~std::uint64_t{0};
+        const std::uint64_t list_large = large[list_index];
+        const std::uint64_t copy_a = copy_small[j - 1];
+        const std::uint64_t copy_b = copy_large[j - 1];
+        assert(list_small != copy_a);
+        const bool from_list = list_small < copy_a;
+        small[k] = from_list ? list_small : copy_a;
+        large[k] = from_list ? list_large : copy_b;
+        i -= from_list;
+        j -= !from_list;
+      }
     }
   }
 
-  assert(!list.empty() && list.back().a == 1);
-  PairTable table;
-  const std::size_t count = list.size() - 1;  // every divisor but 1
-  table.small_factors.resize(count);
-  table.large_factors.resize(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    assert(list[j].a <= list[j].b && list[j].a * list[j].b == n);
-    table.small_factors[j] = list[j].a;
-    table.large_factors[j] = list[j].b;
+  // The last entry is the divisor 1, which has no pair.
+  assert(!small.empty() && small.back() == 1);
+  small.pop_back();
+  large.pop_back();
+  for (std::size_t j = 0; j < small.size(); ++j) {
+    assert(small[j] <= large[j] && small[j] * large[j] == n);
+    assert(j == 0 || small[j - 1] > small[j]);
   }
   return table;
 }

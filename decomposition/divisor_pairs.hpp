@@ -5,9 +5,11 @@
 // time. The list so far is kept sorted by descending a; multiplying it by
 // p, p^2, ..., p^e keeps each copy sorted, so merging the copies gives the
 // next list sorted with no sort by sum, and a copy drops its entries above
-// sqrt(n) at its front. Each divisor travels with its cofactor b = n / a,
-// which is divided by p exactly through multiplication by p^-1 mod 2^64,
-// so no pair costs a division.
+// sqrt(n) at its front. The list lives in the result table itself and each
+// copy is merged into it from the back, so that the search needs one
+// scratch copy and no final copy. Each divisor travels with its cofactor
+// b = n / a, which is divided by p exactly through multiplication by
+// p^-1 mod 2^64, so no pair costs a division.
 // Cost: O(e * D) merge steps per prime power, where D <= d(n) / 2 + 1 is the
 // number of divisors up to sqrt(n); under 10^6 steps for the 64-bit number
 // with the most divisors.

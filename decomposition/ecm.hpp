@@ -9,8 +9,9 @@
 // comparing baby steps jQ with giant steps mDQ (Q = kP), since
 // x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p. Curves come from
 // Suyama's parametrization, whose group order is a multiple of 12, and
-// everything is done in x and z only, with (A + 2)/4 kept as a fraction so
-// that no modular inverse is needed. Each failed curve is replaced by the
+// everything is done in x and z only; one modular inverse per curve puts
+// the start point at z = 1 and (A + 2)/4 in plain form, which saves two of
+// the twelve products of each ladder step. Each failed curve is replaced by the
 // next one; the group order of a new curve mod p is a new random number
 // near p, so the chance of success is the same each time.
 // Cost: a few thousand Montgomery products per curve; the expected number
@@ -18,13 +19,17 @@
 // smallest prime p | n rather than rho's sqrt(p).
 // Why: the hardest numbers the program accepts are products of two primes
 // near 2^31.5, where rho needs some 10^5 products and ECM with bounds tuned
-// for 32-bit factors finds one in a small fraction of that.
+// for 32-bit factors (B1 = 200, B2 = 6000) finds one in a small fraction of
+// that. Three cheap curves with B1 = 50, B2 = 1250 go first: they find
+// the factors of up to about 24 bits that most large random numbers have
+// for about a quarter of the price of a large curve each.
 
 #include <cstdint>
 
 namespace veldo {
 
-// Tries up to `curves` curves on n. Returns true and stores a divisor
+// Tries up to `curves` curves on n (at least 4: the small ones, then at
+// least one large one). Returns true and stores a divisor
 // 1 < d < n in `factor` on success, false when every curve failed.
 // Precondition: n odd and composite, as a prime has no proper factor to
 // find; n < 2^63 (the range of the Montgomery arithmetic). The bounds are

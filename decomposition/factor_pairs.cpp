@@ -8,7 +8,7 @@
 namespace veldo {
 
 PairTable find_factor_pairs(std::uint64_t n) {
-  assert(n >= 1);
+  assert(n >= 1 && n < (std::uint64_t{1} << 63));
   return pairs_from_factorization(n, factorize(n));
 }
 

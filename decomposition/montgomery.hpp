@@ -29,7 +29,7 @@ struct Montgomery {
 // has no inverse modulo a power of two).
 constexpr std::uint64_t inverse_mod_2_64(std::uint64_t n) {
   assert(n % 2 == 1);
-  std::uint64_t x = (3 * n) ^ 2;  // correct to 5 bits for every odd n
+  std::uint64_t x = (3 * n) ^ 2;               // correct to 5 bits for every odd n
   for (int i = 0; i < 4; ++i) x *= 2 - n * x;  // 5 -> 10 -> 20 -> 40 -> 80
   return x;
 }

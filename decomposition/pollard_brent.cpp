@@ -25,7 +25,7 @@ bool pollard_brent(std::uint64_t n, std::uint64_t c, std::uint64_t& factor) {
   auto step = [&](std::uint64_t x) { return mont_add(m, mont_square(m, x), c_mont); };
 
   std::uint64_t y = to_montgomery(m, 2);
-  std::uint64_t saved = y;   // x_i, the value held at the last power of two
+  std::uint64_t saved = y;  // x_i, the value held at the last power of two
   std::uint64_t batch_start = y;
   std::uint64_t product = m.one;
   std::uint64_t g = 1;

@@ -12,7 +12,7 @@ namespace {
 
 struct OddPrimeDivisor {
   std::uint64_t prime;
-  std::uint64_t inverse;    // prime^-1 mod 2^64
+  std::uint64_t inverse;       // prime^-1 mod 2^64
   std::uint64_t max_quotient;  // (2^64 - 1) / prime: largest multiple's quotient
 };
 

@@ -45,7 +45,8 @@ std::vector<Pair> reference_pairs(std::uint64_t n) {
 // Every pair multiplies to n, 2 <= a <= b, and a falls strictly; then the
 // pairs are distinct divisors up to sqrt(n), so a count equal to that of
 // all such divisors means none is missing.
-void expect_exact_pairs(std::uint64_t n, const std::vector<Pair>& pairs, std::size_t expected_count) {
+void expect_exact_pairs(std::uint64_t n, const std::vector<Pair>& pairs,
+                        std::size_t expected_count) {
   EXPECT_EQ(expected_count, pairs.size());
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     const Pair& p = pairs[j];
@@ -76,6 +77,8 @@ TEST(FactorPairs, SmallCasesInReportOrder) {
       // of their squared difference rounds down and loses the pair.
       {200000014, {{2, 100000007}}},
       {3037000493ULL * 3037000493ULL, {{3037000493, 3037000493}}},
+      {3036999487ULL * 3036999487ULL, {{3036999487, 3036999487}}},
+      {3036998477ULL * 3036998477ULL, {{3036998477, 3036998477}}},
       {2147483659ULL * 3037000493ULL, {{2147483659, 3037000493}}},
       {8999999999999999983ULL, {}},
       {kLargestNumber,
@@ -116,7 +119,8 @@ TEST(FactorPairs, AgreesWithBruteForceDivisorSearchBelow2To20) {
     expected.resize(start[kBlock]);
     std::copy(start.begin(), start.end() - 1, fill.begin());
     // a ascends in the marking, so each n's list comes out in ascending a.
-    for_each_product([&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
+    for_each_product(
+        [&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
 
     for (std::uint64_t n = low; n < high; ++n) {
       const std::size_t i = n - low;

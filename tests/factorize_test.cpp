@@ -149,8 +149,9 @@ TEST(IsPrime, AgreesWithReferenceOnRandomOddNumbers) {
 }
 
 TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
-  // Roots where a binary64 root is off by one, the largest roots that the
-  // program meets, and the top of the 64-bit range.
+  // Roots whose squares lie near 2^53, above which a binary64 root of a
+  // square's neighbour comes out one too high; the largest roots that the
+  // program meets; the top of the 64-bit range.
   const std::uint64_t roots[] = {1,         2,          3,          94906265,   94906266,
                                  94906267,  134217727,  134217729,  1000000007, 3000000001,
                                  3037000493, 3037000499, 4294967295};
@@ -194,7 +195,8 @@ TEST(PollardBrent, SplitsSemiprimesOfEverySize) {
       SCOPED_TRACE(n);
       std::uint64_t factor = 0;
       bool found = false;
-      for (std::uint64_t c = 1; !found; ++c) found = pollard_brent(n, c, factor);
+      for (std::uint64_t c = 1; c <= 10 && !found; ++c) found = pollard_brent(n, c, factor);
+      ASSERT_TRUE(found);
       EXPECT_TRUE(factor == p || factor == q);
     }
   }
@@ -209,7 +211,7 @@ TEST(Ecm, SplitsHardSemiprimes) {
     SCOPED_TRACE(n);
     std::uint64_t factor = 0;
     ASSERT_TRUE(ecm_find_factor(n, 2000, factor));
-    EXPECT_TRUE((factor == p || factor == q) || (p == q && factor == p));
+    EXPECT_TRUE(factor == p || factor == q);
   }
 }
 
@@ -246,13 +248,16 @@ TEST(Factorize, HardCases) {
   const std::vector<Case> cases = {
       {1, {}},
       {2, {{2, 1}}},
+      {1021ULL * 1031ULL, {{1021, 1}, {1031, 1}}},  // the primes either side of the bound
       {1031ULL * 1031ULL, {{1031, 2}}},  // smallest square past trial division
       {1031ULL * 1033ULL * 1039ULL * 1049ULL * 1051ULL * 1061ULL,
        {{1031, 1}, {1033, 1}, {1039, 1}, {1049, 1}, {1051, 1}, {1061, 1}}},
       {1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL, {{1031, 6}}},
       {3037000493ULL * 3037000493ULL, {{3037000493, 2}}},  // rho's worst case
       {2147483647ULL * 2147483647ULL * 2, {{2, 1}, {2147483647, 2}}},
-      {1000003ULL * 1000003ULL * 1000003ULL, {{1000003, 3}}},
+      {1000003ULL * 1000003ULL * 1000003ULL, {{1000003, 3}}},  // a cube goes to ECM
+      {2097143ULL * 2097143ULL * 2097143ULL, {{2097143, 3}}},  // just below 2^63
+      {9183514283901311243ULL, {{6203, 5}}},
       {4611686018427387904ULL, {{2, 62}}},
       {4052555153018976267ULL, {{3, 39}}},
       {8999999999999999983ULL, {{8999999999999999983ULL, 1}}},

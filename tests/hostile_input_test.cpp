@@ -114,6 +114,8 @@ TEST(HostileInput, AnyBytesGetTheReportOrTheRejection) {
       {"the input ends in a line too long to be a number", "1234567890123456789012345", rejected,
        1},
       {"twenty digits, then a CR LF", "12345678901234567890\r\n", rejected, 1},
+      {"nineteen digits, then a CR LF", "1234567890123456789\r\n", "1234567890123456789\n", 0},
+      {"nineteen digits, then two CRs and a LF", "1234567890123456789\r\r\n", rejected, 1},
       {"a long line of spaces before the digits", std::string(100000, ' ') + "12\n", rejected, 1},
       {"a valid line, then a line that would not be", "12\nx\n\x1b[2J", "12\n", 0},
   };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,17 +53,14 @@ void expect_clean_end(const ProgramResult& result, int exit_status) {
 }
 
 // The run of a plain line on a plain pipe: its exact bytes are pinned down
-// by the pipe tests, so a hostile row need only match it.
+// by the pipe tests, so a hostile row need only match it. Each is run once;
+// a map keeps the results in place while more are added.
 const ProgramResult& plain_run(const std::string& input) {
-  static std::vector<std::pair<std::string, ProgramResult>> runs;
-  for (const auto& [known, result] : runs) {
-    if (known == input) return result;
-  }
-  runs.emplace_back(input, run_program_on(input));
-  return runs.back().second;
+  static std::map<std::string, ProgramResult> runs;
+  auto found = runs.find(input);
+  if (found == runs.end()) found = runs.emplace(input, run_program_on(input)).first;
+  return found->second;
 }
-
-constexpr std::string_view kRejected = "x\n";
 
 struct BytesCase {
   std::string name;
@@ -79,7 +77,7 @@ std::string bytes_from(unsigned first, unsigned last) {
 
 TEST(HostileInput, AnyBytesGetTheReportOrTheRejection) {
   using namespace std::string_literals;
-  const std::string rejected(kRejected);
+  const std::string rejected = "x\n";
   const std::vector<BytesCase> cases = {
       {"a NUL alone", "\0\n"s, rejected, 1},
       {"a NUL after the digits", "12\0\n"s, rejected, 1},

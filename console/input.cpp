@@ -62,6 +62,13 @@ bool fill(std::size_t max_bytes) {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    // A descriptor left non-blocking by whoever shares it has no byte yet;
+    // that is not the end of input, so wait for the byte as a read would.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      ::poll(&fd, 1, -1);
+      continue;
+    }
     if (!(got == 0 && input_is_terminal() && in.reading_line)) in.at_end = true;
     return false;
   }

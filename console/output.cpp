@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace veldo {
@@ -22,13 +23,20 @@ std::string& pending_output() {
   return buffer;
 }
 
-// Writes all of [data, data + size) unless the descriptor refuses it; EINTR
-// and partial writes are retried, any other error drops the rest.
+// Writes all of [data, data + size) unless the descriptor refuses it; EINTR,
+// EAGAIN and partial writes are retried, any other error drops the rest.
 void write_all(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      // A descriptor left non-blocking by whoever shares it is full for
+      // now, not failed: wait until it takes bytes again.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&fd, 1, -1);
+        continue;
+      }
       return;
     }
     data += written;

@@ -1,0 +1,126 @@
+// The pair search for any N from 1 to 8999999999999999999. Every pair must
+// multiply to N, 2 <= a <= b, the small factors must descend strictly (which
+// is the ascending order of a + b), and the count must be that of the
+// divisors of N up to sqrt(N), less the divisor 1. That count comes from
+// factorize, whose result is checked here first on its own: the powers
+// multiply to N and every prime passes a Miller-Rabin test of this file's
+// own, in 128-bit remainders.
+//
+// Input: a decimal text that parse_number accepts is N itself (the seed
+// corpus is written that way); any other bytes are read as a little-endian
+// integer and mapped into the range.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "decomposition/factor_pairs.hpp"
+#include "decomposition/factorize.hpp"
+#include "fuzz/fuzz_check.hpp"
+#include "numbers/decimal.hpp"
+
+namespace veldo::fuzz {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
+  return static_cast<std::uint64_t>(static_cast<u128>(a) * b % m);
+}
+
+std::uint64_t pow_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_t m) {
+  std::uint64_t result = 1 % m;
+  for (base %= m; exponent != 0; exponent >>= 1) {
+    if ((exponent & 1) != 0) result = mul_mod(result, base, m);
+    base = mul_mod(base, base, m);
+  }
+  return result;
+}
+
+// The first twelve prime bases decide primality exactly below 3.1 x 10^23.
+bool is_prime(std::uint64_t n) {
+  constexpr std::uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+  if (n < 2) return false;
+  for (const std::uint64_t p : kBases) {
+    if (n % p == 0) return n == p;
+  }
+  std::uint64_t odd = n - 1;
+  int twos = 0;
+  for (; odd % 2 == 0; odd /= 2) ++twos;
+  for (const std::uint64_t base : kBases) {
+    std::uint64_t x = pow_mod(base, odd, n);
+    if (x == 1 || x == n - 1) continue;
+    bool composite = true;
+    for (int i = 1; i < twos && composite; ++i) {
+      x = mul_mod(x, x, n);
+      composite = x != n - 1;
+    }
+    if (composite) return false;
+  }
+  return true;
+}
+
+std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t n = 0;
+  if (parse_number(std::string_view(reinterpret_cast<const char*>(data), size), n) && n >= 1) {
+    return n;
+  }
+  std::uint64_t raw = 0;
+  if (size > 0) std::memcpy(&raw, data, size < sizeof raw ? size : sizeof raw);
+  return 1 + raw % kLargestNumber;
+}
+
+// The number of divisors of n, from a factorization checked to be n's.
+std::uint64_t divisor_count(std::uint64_t n) {
+  const Factorization factorization = factorize(n);
+  require(factorization.count >= 0 && factorization.count <= kMaxDistinctPrimes,
+          "the factorization has room for its primes");
+  u128 product = 1;
+  std::uint64_t divisors = 1;
+  std::uint64_t previous_prime = 1;
+  for (int i = 0; i < factorization.count; ++i) {
+    const PrimePower& power = factorization.powers[static_cast<std::size_t>(i)];
+    require(power.prime > previous_prime, "the primes ascend and are distinct");
+    require(is_prime(power.prime), "every factor is prime");
+    require(power.exponent >= 1 && power.exponent < 64, "every exponent is a possible one");
+    for (int e = 0; e < power.exponent; ++e) {
+      product *= power.prime;
+      require(product <= n, "the powers multiply to no more than n");
+    }
+    divisors *= static_cast<std::uint64_t>(power.exponent) + 1;
+    previous_prime = power.prime;
+  }
+  require(product == n, "the powers multiply to n");
+  return divisors;
+}
+
+void check_pairs(std::uint64_t n) {
+  const PairTable pairs = find_factor_pairs(n);
+  const std::size_t count = pairs.small_factors.size();
+  require(pairs.large_factors.size() == count, "both tables hold every pair");
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint64_t a = pairs.small_factors[j];
+    const std::uint64_t b = pairs.large_factors[j];
+    require(a >= 2 && a <= b, "2 <= a <= b");
+    require(static_cast<u128>(a) * b == n, "a x b = n");
+    if (j > 0) {
+      require(a < pairs.small_factors[j - 1], "the small factors descend strictly");
+      require(static_cast<u128>(a) + b > static_cast<u128>(pairs.small_factors[j - 1]) +
+                                              pairs.large_factors[j - 1],
+              "the sums ascend strictly");
+    }
+  }
+  // Of the d divisors, ceil(d / 2) are at most sqrt(n) (the root counted
+  // once when n is a square); the divisor 1 makes no pair.
+  const std::uint64_t divisors = divisor_count(n);
+  require(count == (divisors + 1) / 2 - 1, "one pair for each divisor 2 <= a <= sqrt(n)");
+}
+
+}  // namespace
+}  // namespace veldo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  veldo::fuzz::check_pairs(veldo::fuzz::number_from(data, size));
+  return 0;
+}

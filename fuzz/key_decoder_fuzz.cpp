@@ -1,0 +1,137 @@
+// The key decoder on any bytes. What it promises: a key is at least one byte
+// and at most the bytes given, nothing past them is read (the bytes sit in a
+// buffer of exactly their size, under AddressSanitizer), the result depends
+// on the bytes alone, "need more" leaves the key untouched and is never the
+// answer once no more may come; a key without a character is 0 with its PC
+// code to follow, and a character of several bytes is their well-formed
+// UTF-8. Beyond that, a decided key does not change when more bytes follow:
+// a terminal read one byte at a time gives the keys of one read of all.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+namespace veldo::fuzz {
+namespace {
+
+bool same_key(const KeyPress& a, const KeyPress& b) {
+  return a.code == b.code && a.extended_code == b.extended_code && a.length == b.length;
+}
+
+bool is_pc_code(int code) {
+  return code == 3 || (code >= 59 && code <= 68) || (code >= 71 && code <= 83) || code == 133 ||
+         code == 134;
+}
+
+std::string utf8(int code_point) {
+  const auto c = static_cast<std::uint32_t>(code_point);
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+  return out;
+}
+
+// A key that no decoder writes: it shows whether "need more" wrote.
+const KeyPress kUntouched{-7, -7, 7777};
+
+// Decodes with the bytes alone in a heap block of their exact size.
+bool decode_exact(std::string_view bytes, bool more_may_come, KeyPress& key) {
+  const auto copy = std::make_unique<char[]>(bytes.size());
+  std::memcpy(copy.get(), bytes.data(), bytes.size());
+  return decode_key(std::string_view(copy.get(), bytes.size()), more_may_come, key);
+}
+
+void check_key(std::string_view bytes, const KeyPress& key) {
+  require(key.length >= 1 && key.length <= bytes.size(), "a key is 1 to all of the bytes");
+  if (key.extended_code != kNoExtendedCode) {
+    require(key.code == 0, "a key with a PC code to follow has no character");
+    require(is_pc_code(key.extended_code), "the PC code is one of the table's");
+    return;
+  }
+  require(key.code >= 1 && key.code <= 0x10ffff, "a character is a code point other than 0");
+  require(key.code < 0xd800 || key.code > 0xdfff, "a character is no surrogate");
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (key.length > 1 && first != 0x1b && utf8(key.code) != bytes.substr(0, key.length)) {
+    // A character cut short, by the end or by a byte that cannot continue
+    // it: the bytes so far are one key, named by its lead byte.
+    const std::size_t whole = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
+    bool continued = true;
+    for (std::size_t i = 1; i < key.length; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      continued = continued && b >= 0x80 && b <= 0xbf;
+    }
+    require(key.code == first && first >= 0xc2 && first <= 0xf4 && key.length < whole &&
+                continued,
+            "a character of several bytes is their UTF-8, or its lead byte when cut short");
+  }
+  if (key.length == 1 && first != 0) {
+    // A single byte is its own value, or the lead byte of a character cut
+    // short or broken, which is reported as that byte.
+    require(key.code == first, "a one-byte key is that byte");
+  }
+}
+
+void check_first_key(std::string_view bytes) {
+  KeyPress ended = kUntouched;
+  require(decode_exact(bytes, false, ended), "with no more to come a key is always decoded");
+  check_key(bytes, ended);
+  KeyPress again = kUntouched;
+  require(decode_exact(bytes, false, again) && same_key(ended, again), "the same bytes, the same key");
+
+  KeyPress open = kUntouched;
+  if (decode_exact(bytes, true, open)) {
+    require(same_key(open, ended), "a key decided while more may come is the one at the end");
+  } else {
+    require(same_key(open, kUntouched), "\"need more\" leaves the key untouched");
+  }
+
+  // The bytes arriving one by one: the first prefix that decides a key,
+  // decides this one.
+  for (std::size_t k = 1; k <= bytes.size(); ++k) {
+    KeyPress partial = kUntouched;
+    if (decode_exact(bytes.substr(0, k), true, partial)) {
+      require(same_key(partial, open), "a key decided on a prefix stays decided");
+      break;
+    }
+  }
+
+  // The key's own bytes, ended there, are the same key.
+  KeyPress alone = kUntouched;
+  require(decode_exact(bytes.substr(0, ended.length), false, alone) && same_key(alone, ended),
+          "a key's own bytes are that key");
+}
+
+}  // namespace
+}  // namespace veldo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  // Key by key through the whole input, as read_key takes them from its
+  // buffer; each step must move on.
+  while (!rest.empty()) {
+    veldo::fuzz::check_first_key(rest);
+    veldo::KeyPress key;
+    veldo::decode_key(rest, false, key);
+    rest.remove_prefix(key.length);
+  }
+  return 0;
+}

@@ -138,7 +138,6 @@ void wait_for_key() {
 }
 
 int read_key() {
-  flush_output();
   InputBuffer& in = input();
   if (in.kept_code != kNoExtendedCode) {
     const int code = in.kept_code;
@@ -151,10 +150,17 @@ int read_key() {
   // stay in the terminal's queue, where the next wait, or the shell after
   // the exit, finds them.
   const std::size_t chunk = input_is_terminal() ? 1 : kReadChunk;
+  // A key already in the buffer, or the end of input, ends the pause
+  // without a wait; only a read that may block must find the screen up to
+  // date. A long report through a pipe meets its pauses with the keys
+  // buffered, and flushing at each would cost a write per twenty lines.
+  const bool must_read = in.unread().empty() && !in.at_end;
+  if (must_read) flush_output();
   int code = -1;
-  if (!in.unread().empty() || (!in.at_end && fill(chunk))) {
+  if (!in.unread().empty() || (must_read && fill(chunk))) {
     KeyPress key;
     while (!decode_key(in.unread(), !in.at_end, key)) {
+      flush_output();
       if (!descriptor_ready(kRestOfKeyMs) || !fill(chunk)) {
         static_cast<void>(decode_key(in.unread(), false, key));
         break;

@@ -48,13 +48,14 @@ void write_all(const char* data, std::size_t size) {
 
 void write_text(std::string_view text) {
   std::string& buffer = pending_output();
-  if (buffer.size() + text.size() > kBlockSize) {
+  // A text as large as a block goes out as it stands, after what was
+  // gathered before it: copying it first would only cost time.
+  if (text.size() >= kBlockSize / 2) {
     flush_output();
-    if (text.size() >= kBlockSize) {
-      write_all(text.data(), text.size());
-      return;
-    }
+    write_all(text.data(), text.size());
+    return;
   }
+  if (buffer.size() + text.size() > kBlockSize) flush_output();
   buffer.append(text);
 }
 

@@ -1,7 +1,9 @@
 #include "decomposition/decompose.hpp"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,49 +23,60 @@ constexpr std::string_view kLongRule =
 // The summary waits for a key after this many list lines.
 constexpr int kLinesPerPage = 20;
 
-// A report line or block is composed here and goes to the console in one
-// write: the report of a number with tens of thousands of pairs renders
-// hundreds of thousands of numbers, and none of them needs a heap string.
+// The report is composed here and handed to the console in blocks of many
+// pair texts: the report of a number with tens of thousands of pairs is
+// megabytes long, and each of its numbers is rendered straight into place.
+// write() is called before each pause and at the end, so that nothing the
+// user must see waits in this buffer.
 class Text {
  public:
-  Text() { text_.reserve(256); }
   Text& operator<<(std::string_view part) {
-    text_.append(part);
+    make_room(part.size());
+    std::memcpy(bytes_.data() + size_, part.data(), part.size());
+    size_ += part.size();
     return *this;
   }
   Text& operator<<(std::uint64_t value) {
-    char digits[kMaxDecimalDigits];
-    text_.append(digits, format_decimal(value, digits));
+    make_room(kMaxDecimalDigits);
+    size_ += format_decimal(value, bytes_.data() + size_);
     return *this;
   }
-  // Writes the text composed so far and starts anew.
+  // Hands the text composed so far to the console and starts anew.
   void write() {
-    write_text(text_);
-    text_.clear();
+    write_text(std::string_view(bytes_.data(), size_));
+    size_ = 0;
   }
 
  private:
-  std::string text_;
+  // Large enough that the console writes it out as it stands.
+  static constexpr std::size_t kCapacity = 64 * 1024;
+
+  void make_room(std::size_t size) {
+    if (size_ + size > kCapacity) write();
+  }
+
+  std::array<char, kCapacity> bytes_;
+  std::size_t size_ = 0;
 };
 
-void write_heading(Text& out, std::uint64_t n) {
+void write_heading(Text& out, std::string_view n) {
   out << "\n\n Inizio scomposizione del numero " << n << " in DUE FATTORI" << kShortRule;
-  out.write();
 }
 
-// Pair numbers are 1-based: the first pair is "Scomposizione (1)".
-void write_pair_block(Text& out, std::size_t number, std::uint64_t a, std::uint64_t b) {
+// Pair numbers are 1-based: the first pair is "Scomposizione (1)". Every
+// pair's product is n, so the text of n, rendered once, stands for each
+// product: a third of the digits of a long report.
+void write_pair_block(Text& out, std::size_t number, std::uint64_t a, std::uint64_t b,
+                      std::string_view n) {
   out << "\n\n\n\r Scomposizione (" << number << ")" << "\n\n\r" << a << " x " << b
-      << " = " << a * b << kShortRule;
-  out.write();
+      << " = " << n << kShortRule;
 }
 
-void write_prime_verdict(Text& out, std::uint64_t n) {
+void write_prime_verdict(Text& out, std::string_view n) {
   out << "\n\n\n\n\r " << n << " ---> NUMERO PRIMO!" << "\n\n\n" << kShortRule;
-  out.write();
 }
 
-void write_summary(Text& out, std::uint64_t n, const PairTable& pairs) {
+void write_summary(Text& out, std::string_view n, const PairTable& pairs) {
   const std::size_t count = pairs.small_factors.size();
   out << "\n\n\n\r - RIEPILOGO -" << "\n\n\r il numero " << n;
   if (count == 1) {
@@ -71,44 +84,46 @@ void write_summary(Text& out, std::uint64_t n, const PairTable& pairs) {
   } else {
     out << " ammette le seguenti " << count << " scomposizioni in due fattori:\n";
   }
-  out.write();
 
   int lines_since_pause = 0;
   for (std::size_t j = 0; j < count; ++j) {
-    const std::uint64_t a = pairs.small_factors[j];
-    const std::uint64_t b = pairs.large_factors[j];
-    out << "\n\r" << j + 1 << ") ---> " << a << " x " << b << " = " << a * b;
-    out.write();
+    out << "\n\r" << j + 1 << ") ---> " << pairs.small_factors[j] << " x "
+        << pairs.large_factors[j] << " = " << n;
     if (++lines_since_pause == kLinesPerPage) {
-      write_text("\n");
-      write_text("\n Per continuare, premere un tasto qualsiasi...\n");
+      out << "\n" << "\n Per continuare, premere un tasto qualsiasi...\n";
+      out.write();
       // Any outcome, a key or the end of input, lets the list go on.
       static_cast<void>(read_key());
       lines_since_pause = 0;
     }
   }
   out << kLongRule;
-  out.write();
 }
 
 }  // namespace
 
 void decompose(std::uint64_t n) {
   assert(n >= 1 && n <= kLargestNumber);
+  char digits[kMaxDecimalDigits];
+  const std::string_view n_text(digits, format_decimal(n, digits));
   Text out;
-  write_heading(out, n);
+  write_heading(out, n_text);
 
   const PairTable pairs = find_factor_pairs(n);
   assert(pairs.small_factors.size() == pairs.large_factors.size());
   for (std::size_t j = 0; j < pairs.small_factors.size(); ++j) {
-    write_pair_block(out, j + 1, pairs.small_factors[j], pairs.large_factors[j]);
+    const std::uint64_t a = pairs.small_factors[j];
+    const std::uint64_t b = pairs.large_factors[j];
+    assert(a >= 2 && a <= b && a * b == n);
+    write_pair_block(out, j + 1, a, b, n_text);
   }
 
   if (pairs.small_factors.empty()) {
-    write_prime_verdict(out, n);
+    write_prime_verdict(out, n_text);
   } else {
-    write_summary(out, n, pairs);
+    write_summary(out, n_text, pairs);
   }
+  out.write();
 }
 
 }  // namespace veldo

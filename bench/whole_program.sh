@@ -11,13 +11,19 @@ program="$build/veldo"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-# The median wall time of `runs` runs of a command line, in milliseconds.
+input=$(mktemp)
+trap 'rm -f "$out" "$input"' EXIT
+
+# The median wall time, in milliseconds, of `runs` runs of a command with
+# standard input from $input and output to /dev/null. The command is started
+# straight from this shell, so a run costs one fork and exec, as the program
+# itself does at a prompt.
 median_ms() {
   local times=()
   for ((i = 0; i < runs; ++i)); do
     local start end
     start=$(date +%s%N)
-    bash -c "$1" > /dev/null
+    "$@" < "$input" > /dev/null
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000 )))
   done
@@ -28,11 +34,13 @@ most_divisors=8976124847866176000
 hard_semiprime=$((2147483659 * 3037000493))
 printf '%s\n' "$most_divisors" | "$program" > "$out"
 echo "output of $most_divisors: $(wc -c < "$out") bytes"
-echo "the shell's own start, for scale: $(median_ms "true") ms"
+: > "$input"
+echo "process start (true): $(median_ms true) ms"
 for n in 12 8999999999999999983 "$hard_semiprime" "$most_divisors"; do
-  echo "veldo, N = $n: $(median_ms "printf '%s\n' $n | $program") ms"
+  printf '%s\n' "$n" > "$input"
+  echo "veldo, N = $n: $(median_ms "$program") ms"
 done
-echo "cat of the output of $most_divisors: $(median_ms "cat $out") ms"
+echo "cat of the output of $most_divisors: $(median_ms cat "$out") ms"
 
 if [[ -x /usr/bin/time ]]; then
   for n in 12 "$hard_semiprime" "$most_divisors"; do

@@ -63,13 +63,20 @@ void write_heading(Text& out, std::string_view n) {
   out << "\n\n Inizio scomposizione del numero " << n << " in DUE FATTORI" << kShortRule;
 }
 
-// Pair numbers are 1-based: the first pair is "Scomposizione (1)". Every
-// pair's product is n, so the text of n, rendered once, stands for each
-// product: a third of the digits of a long report.
+// Every pair's product is n, so one text " = n", rendered once, ends every
+// pair's line: a third of the digits of a long report.
+std::string equals_n(std::string_view n) {
+  std::string text(" = ");
+  text += n;
+  return text;
+}
+
+// Pair numbers are 1-based: the first pair is "Scomposizione (1)".
+// `product_and_rule` is equals_n() followed by the short rule.
 void write_pair_block(Text& out, std::size_t number, std::uint64_t a, std::uint64_t b,
-                      std::string_view n) {
-  out << "\n\n\n\r Scomposizione (" << number << ")" << "\n\n\r" << a << " x " << b
-      << " = " << n << kShortRule;
+                      std::string_view product_and_rule) {
+  out << "\n\n\n\r Scomposizione (" << number << ")\n\n\r" << a << " x " << b
+      << product_and_rule;
 }
 
 void write_prime_verdict(Text& out, std::string_view n) {
@@ -85,10 +92,11 @@ void write_summary(Text& out, std::string_view n, const PairTable& pairs) {
     out << " ammette le seguenti " << count << " scomposizioni in due fattori:\n";
   }
 
+  const std::string product = equals_n(n);
   int lines_since_pause = 0;
   for (std::size_t j = 0; j < count; ++j) {
     out << "\n\r" << j + 1 << ") ---> " << pairs.small_factors[j] << " x "
-        << pairs.large_factors[j] << " = " << n;
+        << pairs.large_factors[j] << product;
     if (++lines_since_pause == kLinesPerPage) {
       out << "\n" << "\n Per continuare, premere un tasto qualsiasi...\n";
       out.write();
@@ -111,11 +119,12 @@ void decompose(std::uint64_t n) {
 
   const PairTable pairs = find_factor_pairs(n);
   assert(pairs.small_factors.size() == pairs.large_factors.size());
+  const std::string product_and_rule = equals_n(n_text) + std::string(kShortRule);
   for (std::size_t j = 0; j < pairs.small_factors.size(); ++j) {
     const std::uint64_t a = pairs.small_factors[j];
     const std::uint64_t b = pairs.large_factors[j];
     assert(a >= 2 && a <= b && a * b == n);
-    write_pair_block(out, j + 1, a, b, n_text);
+    write_pair_block(out, j + 1, a, b, product_and_rule);
   }
 
   if (pairs.small_factors.empty()) {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "decomposition/factor_pairs.hpp"
 
 namespace veldo::bench {
 
@@ -26,30 +29,11 @@ const std::vector<std::uint64_t>& squares_of_primes_near_3e9();
 // cut at 8999999999999999999.
 std::vector<std::uint64_t> random_in_decade(int decade);
 
-// Times search(n) for each n, once per benchmark iteration, and reports the
-// median and the largest time per number in microseconds.
+// The time of search(n) for each n, in microseconds, sorted.
 template <typename Search>
-void time_each(benchmark::State& state, const std::vector<std::uint64_t>& numbers, Search search) {
+std::vector<double> sorted_micros(const std::vector<std::uint64_t>& numbers, Search search) {
   std::vector<double> micros;
-  for (auto _ : state) {
-    for (const std::uint64_t n : numbers) {
-      const auto start = std::chrono::steady_clock::now();
-      auto result = search(n);
-      benchmark::DoNotOptimize(result);
-      const auto stop = std::chrono::steady_clock::now();
-      micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-    }
-  }
-  std::sort(micros.begin(), micros.end());
-  state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["max_us"] = micros.back();
-}
-
-// The median over `numbers`, one call each, outside any benchmark loop.
-template <typename Search>
-double median_micros(const std::vector<std::uint64_t>& numbers, Search search) {
-  std::vector<double> micros;
+  micros.reserve(numbers.size());
   for (const std::uint64_t n : numbers) {
     const auto start = std::chrono::steady_clock::now();
     auto result = search(n);
@@ -58,7 +42,44 @@ double median_micros(const std::vector<std::uint64_t>& numbers, Search search) {
     micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
   }
   std::sort(micros.begin(), micros.end());
-  return micros[micros.size() / 2];
+  return micros;
+}
+
+// Times search(n) for each n, once per benchmark iteration, and reports the
+// median and the largest time per number in microseconds.
+template <typename Search>
+void time_each(benchmark::State& state, const std::vector<std::uint64_t>& numbers, Search search) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const std::vector<double> run = sorted_micros(numbers, search);
+    micros.insert(micros.end(), run.begin(), run.end());
+  }
+  std::sort(micros.begin(), micros.end());
+  state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["max_us"] = micros.back();
+}
+
+// Our search and another library's factorization over the same numbers in
+// the same run: the first 2000 hard semiprimes, since the libraries take
+// several hundred microseconds each. Reports both medians and the ratio
+// ours / theirs under the counter names <name>_median_us, ours_over_<name>.
+template <typename TheirFactorization>
+void compare_with(benchmark::State& state, const char* name, TheirFactorization theirs) {
+  const std::vector<std::uint64_t>& all = hard_semiprimes();
+  const std::vector<std::uint64_t> numbers(all.begin(), all.begin() + 2000);
+  const auto median = [](const std::vector<double>& micros) { return micros[micros.size() / 2]; };
+  double ours_us = 0;
+  double theirs_us = 0;
+  for (auto _ : state) {
+    ours_us = median(sorted_micros(numbers, [](std::uint64_t n) {
+      return find_factor_pairs(n).small_factors.size();
+    }));
+    theirs_us = median(sorted_micros(numbers, theirs));
+  }
+  state.counters["ours_median_us"] = ours_us;
+  state.counters[std::string(name) + "_median_us"] = theirs_us;
+  state.counters[std::string("ours_over_") + name] = ours_us / theirs_us;
 }
 
 }  // namespace veldo::bench

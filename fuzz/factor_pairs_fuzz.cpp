@@ -19,47 +19,12 @@
 #include "decomposition/factorize.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "numbers/decimal.hpp"
+#include "tests/support/reference_prime.hpp"
 
 namespace veldo::fuzz {
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
-
-std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
-  return static_cast<std::uint64_t>(static_cast<u128>(a) * b % m);
-}
-
-std::uint64_t pow_mod(std::uint64_t base, std::uint64_t exponent, std::uint64_t m) {
-  std::uint64_t result = 1 % m;
-  for (base %= m; exponent != 0; exponent >>= 1) {
-    if ((exponent & 1) != 0) result = mul_mod(result, base, m);
-    base = mul_mod(base, base, m);
-  }
-  return result;
-}
-
-// The first twelve prime bases decide primality exactly below 3.1 x 10^23.
-bool is_prime(std::uint64_t n) {
-  constexpr std::uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-  if (n < 2) return false;
-  for (const std::uint64_t p : kBases) {
-    if (n % p == 0) return n == p;
-  }
-  std::uint64_t odd = n - 1;
-  int twos = 0;
-  for (; odd % 2 == 0; odd /= 2) ++twos;
-  for (const std::uint64_t base : kBases) {
-    std::uint64_t x = pow_mod(base, odd, n);
-    if (x == 1 || x == n - 1) continue;
-    bool composite = true;
-    for (int i = 1; i < twos && composite; ++i) {
-      x = mul_mod(x, x, n);
-      composite = x != n - 1;
-    }
-    if (composite) return false;
-  }
-  return true;
-}
 
 std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
   std::uint64_t n = 0;
@@ -82,7 +47,7 @@ std::uint64_t divisor_count(std::uint64_t n) {
   for (int i = 0; i < factorization.count; ++i) {
     const PrimePower& power = factorization.powers[static_cast<std::size_t>(i)];
     require(power.prime > previous_prime, "the primes ascend and are distinct");
-    require(is_prime(power.prime), "every factor is prime");
+    require(testing::reference_is_prime(power.prime), "every factor is prime");
     require(power.exponent >= 1 && power.exponent < 64, "every exponent is a possible one");
     for (int e = 0; e < power.exponent; ++e) {
       product *= power.prime;

@@ -14,51 +14,14 @@
 #include "decomposition/integer_root.hpp"
 #include "decomposition/miller_rabin.hpp"
 #include "decomposition/pollard_brent.hpp"
+#include "tests/support/reference_prime.hpp"
 
 namespace veldo {
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-std::uint64_t reference_mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  return static_cast<std::uint64_t>(static_cast<u128>(a) * b % n);
-}
-
-std::uint64_t reference_pow_mod(std::uint64_t base, std::uint64_t e, std::uint64_t n) {
-  std::uint64_t result = 1 % n;
-  base %= n;
-  for (; e != 0; e >>= 1) {
-    if (e & 1) result = reference_mul_mod(result, base, n);
-    base = reference_mul_mod(base, base, n);
-  }
-  return result;
-}
-
-// Miller-Rabin to the first twelve prime bases, which is exact below
-// 3.1 x 10^23, with remainders computed by division.
-bool reference_is_prime(std::uint64_t n) {
-  if (n < 2) return false;
-  for (std::uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-    if (n % p == 0) return n == p;
-  }
-  std::uint64_t d = n - 1;
-  int s = 0;
-  while (d % 2 == 0) {
-    d /= 2;
-    ++s;
-  }
-  for (std::uint64_t a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-    std::uint64_t x = reference_pow_mod(a, d, n);
-    if (x == 1 || x == n - 1) continue;
-    bool passed = false;
-    for (int i = 1; i < s && !passed; ++i) {
-      x = reference_mul_mod(x, x, n);
-      passed = x == n - 1;
-    }
-    if (!passed) return false;
-  }
-  return true;
-}
+using testing::reference_is_prime;
 
 std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint64_t high) {
   std::uniform_int_distribution<std::uint64_t> pick(low, high);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -20,6 +22,61 @@ namespace {
 
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
 
+// The program under test: this build's own, or, when the environment names
+// a Windows build of it in VELDO_WINDOWS_PROGRAM, that one under Wine's
+// loader. A Windows build writes in text mode, each LF as CR LF.
+struct ProgramCommand {
+  std::string loader;   // empty: the program runs by itself
+  std::string program;
+  bool text_mode = false;
+};
+
+const ProgramCommand& program_command() {
+  static const ProgramCommand command = [] {
+    ProgramCommand c;
+    c.program = VELDO_PROGRAM_PATH;
+    if (const char* windows = std::getenv("VELDO_WINDOWS_PROGRAM"); windows && *windows) {
+      c.loader = "/usr/lib/wine/wine64";
+      c.program = windows;
+      c.text_mode = true;
+    }
+    return c;
+  }();
+  return command;
+}
+
+// The bytes that a program in text mode meant: every LF it writes must come
+// as CR LF, and that CR is taken away. A LF without its CR fails the test
+// that ran the program. Since text mode only ever adds a CR before a LF, the
+// text given back is exactly the one the program wrote.
+std::string from_text_mode(const std::string& output) {
+  std::string text;
+  text.reserve(output.size());
+  std::size_t bare_lfs = 0;
+  for (const char c : output) {
+    if (c == '\n') {
+      if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+      } else {
+        ++bare_lfs;
+      }
+    }
+    text += c;
+  }
+  EXPECT_EQ(0U, bare_lfs) << "LF bytes written without a CR before them";
+  return text;
+}
+
+std::string as_written(const std::string& text, bool text_mode) {
+  if (!text_mode) return text;
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n') written += '\r';
+    written += c;
+  }
+  return written;
+}
+
 // The child's standard descriptors, opened by the parent where it can be.
 struct ChildStreams {
   int stdin_fd = -1;   // -1: descriptor 0 closed in the child
@@ -29,7 +86,7 @@ struct ChildStreams {
 
 // In the child, after fork: only async-signal-safe calls until exec.
 // Descriptors are first moved above 2 so that no dup2 overwrites another.
-[[noreturn]] void exec_program(ChildStreams streams) {
+[[noreturn]] void exec_program(ChildStreams streams, const ProgramCommand& command) {
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   int sources[3] = {streams.stdin_fd, streams.stdout_fd, streams.stderr_fd};
   for (int& fd : sources) {
@@ -44,7 +101,12 @@ struct ChildStreams {
   }
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   ::signal(SIGPIPE, SIG_DFL);
-  ::execl(VELDO_PROGRAM_PATH, VELDO_PROGRAM_PATH, static_cast<char*>(nullptr));
+  if (command.loader.empty()) {
+    ::execl(command.program.c_str(), command.program.c_str(), static_cast<char*>(nullptr));
+  } else {
+    ::execl(command.loader.c_str(), command.loader.c_str(), command.program.c_str(),
+            static_cast<char*>(nullptr));
+  }
   ::_exit(127);
 }
 
@@ -188,8 +250,9 @@ ProgramResult run_program_with(const ProgramRun& run) {
     add_status_flags(child_streams.stdout_fd, O_NONBLOCK);
   }
 
+  const ProgramCommand& command = program_command();
   const pid_t child = ::fork();
-  if (child == 0) exec_program(child_streams);
+  if (child == 0) exec_program(child_streams, command);
   close_fd(child_streams.stdin_fd);
   close_fd(child_streams.stdout_fd);
   close_fd(child_streams.stderr_fd);
@@ -199,6 +262,9 @@ ProgramResult run_program_with(const ProgramRun& run) {
   if (to_child >= 0 && source.done()) close_fd(to_child);
   if (to_child >= 0) add_status_flags(to_child, O_NONBLOCK);
   bool input_held = !run.send_input_after.empty();
+  // The markers, as they arrive from a program that writes in text mode.
+  const std::string send_input_after = as_written(run.send_input_after, command.text_mode);
+  const std::string close_output_after = as_written(run.close_output_after, command.text_mode);
 
   // Input and output move together: a child that writes more than a pipe
   // holds before it reads the rest of its input must not deadlock us.
@@ -247,11 +313,11 @@ ProgramResult run_program_with(const ProgramRun& run) {
       } else {
         close_fd(from_child);
       }
-      if (input_held && result.output.find(run.send_input_after) != std::string::npos) {
+      if (input_held && result.output.find(send_input_after) != std::string::npos) {
         input_held = false;
       }
-      if (from_child >= 0 && !run.close_output_after.empty() &&
-          result.output.find(run.close_output_after) != std::string::npos) {
+      if (from_child >= 0 && !close_output_after.empty() &&
+          result.output.find(close_output_after) != std::string::npos) {
         close_fd(from_child);
       }
     }
@@ -266,6 +332,7 @@ ProgramResult run_program_with(const ProgramRun& run) {
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.peak_memory_kib = usage.ru_maxrss;
+  if (command.text_mode) result.output = from_text_mode(result.output);
   return result;
 }
 

@@ -1,0 +1,106 @@
+#include "console/output.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/windows_console.hpp"
+
+namespace veldo {
+namespace {
+
+// Large enough that a report of tens of thousands of pairs costs a few
+// hundred writes, small enough to stay in cache.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// What is gathered is already in text mode: every LF as CR LF. It always
+// ends between two whole texts, so it never ends inside a UTF-8 character.
+std::string& pending_output() {
+  static std::string buffer = [] {
+    std::string b;
+    b.reserve(kBlockSize + kBlockSize / 2);
+    return b;
+  }();
+  return buffer;
+}
+
+void append_in_text_mode(std::string& out, std::string_view text) {
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+    out.append(text.substr(0, lf));
+    out += "\r\n";
+    text.remove_prefix(lf + 1);
+  }
+  out.append(text);
+}
+
+// A pipe or a file gets the bytes as they are, UTF-8 included. A write that
+// fails (no reader, a full disk, no handle at all) drops the rest.
+void write_bytes(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kBlockSize));
+    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+// A console gets UTF-16, so that the full block shows as one whatever the
+// console's code page. Chunks stay well below the 64 KiB that older
+// consoles take in one call.
+void write_to_console(HANDLE handle, std::string_view bytes) {
+  constexpr int kChunkUnits = 8192;
+  std::wstring units(bytes.size(), L'\0');
+  const int count = bytes.empty() ? 0
+                                  : MultiByteToWideChar(CP_UTF8, 0, bytes.data(),
+                                                        static_cast<int>(bytes.size()),
+                                                        units.data(), static_cast<int>(units.size()));
+  const wchar_t* data = units.data();
+  int left = count;
+  while (left > 0) {
+    int size = left < kChunkUnits ? left : kChunkUnits;
+    // A surrogate pair is written whole.
+    if (size < left && data[size - 1] >= 0xD800 && data[size - 1] <= 0xDBFF) --size;
+    DWORD written = 0;
+    if (WriteConsoleW(handle, data, static_cast<DWORD>(size), &written, nullptr) == 0 ||
+        written == 0) {
+      return;
+    }
+    data += written;
+    left -= static_cast<int>(written);
+  }
+}
+
+void write_out(std::string_view bytes) {
+  if (output_is_console()) {
+    write_to_console(output_handle(), bytes);
+  } else {
+    write_bytes(output_handle(), bytes);
+  }
+}
+
+}  // namespace
+
+void write_text(std::string_view text) {
+  std::string& buffer = pending_output();
+  // A text as large as a block goes out on its own, after what was gathered
+  // before it.
+  if (text.size() >= kBlockSize / 2) {
+    flush_output();
+    std::string whole;
+    whole.reserve(text.size() + text.size() / 8);
+    append_in_text_mode(whole, text);
+    write_out(whole);
+    return;
+  }
+  if (buffer.size() + text.size() > kBlockSize) flush_output();
+  append_in_text_mode(buffer, text);
+}
+
+void flush_output() {
+  std::string& buffer = pending_output();
+  if (!buffer.empty()) write_out(buffer);
+  buffer.clear();
+}
+
+}  // namespace veldo

@@ -71,7 +71,7 @@ bool descriptor_ready(int timeout_ms) {
 std::string read_line(std::size_t max_kept) {
   flush_output();
   reading_line = true;
-  const std::string line = take_line(input_queue(), max_kept, [] { return fill(kReadChunk); });
+  std::string line = take_line(input_queue(), max_kept, [] { return fill(kReadChunk); });
   reading_line = false;
   // From here to the exit keys are neither echoed nor edited, and each is
   // visible to the waits the moment it is typed. Should the mode refuse to

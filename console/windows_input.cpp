@@ -121,7 +121,7 @@ bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The console queue holds a key press. Consumes nothing.
 bool console_key_queued() {
-  const HANDLE console = input_handle();
+  HANDLE console = input_handle();
   DWORD count = 0;
   if (GetNumberOfConsoleInputEvents(console, &count) == 0) return true;  // a read ends at once
   if (count == 0) return false;
@@ -139,7 +139,7 @@ bool console_key_queued() {
 // resize): each would wake the closing wait again and again. Stops before
 // the first key press, which stays queued.
 void drop_events_before_a_key_press() {
-  const HANDLE console = input_handle();
+  HANDLE console = input_handle();
   DWORD count = 0;
   if (GetNumberOfConsoleInputEvents(console, &count) == 0 || count == 0) return;
   std::vector<INPUT_RECORD> events(count);
@@ -155,7 +155,7 @@ void drop_events_before_a_key_press() {
 // A stream has a byte, or something to say about its end. Files and
 // devices answer a read at once; only a pipe can have nothing yet.
 bool stream_ready() {
-  const HANDLE stream = input_handle();
+  HANDLE stream = input_handle();
   if (!valid(stream) || GetFileType(stream) != FILE_TYPE_PIPE) return true;
   DWORD available = 0;
   if (PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr) == 0) return true;
@@ -189,7 +189,7 @@ int read_stream_key() {
 // keys that make no key press alone are consumed and skipped.
 int read_console_key() {
   flush_output();
-  const HANDLE console = input_handle();
+  HANDLE console = input_handle();
   DWORD previous = 0;
   if (GetConsoleMode(console, &previous) == 0) return kEndOfInput;
   if (!set_input_mode(previous & ~kCookedMode)) return kEndOfInput;

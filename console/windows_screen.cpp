@@ -11,7 +11,7 @@ namespace veldo {
 void clear_screen() {
   if (!output_is_console()) return;
   flush_output();
-  const HANDLE screen = output_handle();
+  HANDLE screen = output_handle();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(screen, &info) == 0) return;
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);

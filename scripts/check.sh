@@ -7,9 +7,13 @@
 #   3. clang-tidy over the sources, the tests and the fuzz targets (.clang-tidy).
 #   4. Each fuzz target for FUZZ_SECONDS (default 60) from a copy of its seed
 #      corpus in fuzz/corpus/<name>/; a crash, a leak or a timeout fails.
+#   5. The Windows build, cross-built with MinGW-w64 (preset "windows"): its
+#      unit tests under Wine, the pipe tests of stage 1 run against
+#      veldo.exe under Wine, and the console test in tmux.
 #
 # Needs: cmake, ninja, g++, GoogleTest, clang++, clang-tidy and libFuzzer
-# (Debian: clang clang-tidy libclang-rt-14-dev); .ci/run installs them.
+# (Debian: clang clang-tidy libclang-rt-14-dev), MinGW-w64, Wine and tmux
+# (g++-mingw-w64-x86-64-posix wine64 wine tmux); .ci/run installs them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -99,6 +103,38 @@ for corpus in fuzz/corpus/*/; do
   fi
   printf '%-14s %s\n' "$name" "$(grep -E '^Done [0-9]+ runs' "$run/log")"
 done
+end
+
+begin "windows build and tests"
+cmake --preset windows
+cmake --build build-windows
+# clang-tidy over the Windows console, parsed for the MinGW-w64 target with
+# the cross compiler's C++ library.
+mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
+for source in console/windows_*.cpp; do
+  clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
+    -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \
+    >"$work/tidy-windows.log" 2>&1 || { cat "$work/tidy-windows.log"; false; }
+done
+# A private Wine prefix in the build folder. Its server and services are
+# started once, before any test, with their output in a file: started by
+# the first test instead, they would hold that test's standard error open
+# for seconds and make GoogleTest's discovery time out.
+export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all
+wineserver=/usr/lib/wine/wineserver
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+trap 'rm -rf "$work"; "$wineserver" -k 2>/dev/null || true' EXIT
+/usr/lib/wine/wine64 wineboot -i >build-windows/wineboot.log 2>&1
+ctest --test-dir build-windows --output-on-failure --timeout 600 --parallel "$jobs"
+# The same pipe tests as in stage 1, against veldo.exe: the expected bytes
+# with a CR before every LF, the same exit statuses.
+VELDO_WINDOWS_PROGRAM=$root/build-windows/veldo.exe \
+  ctest --test-dir build --output-on-failure --timeout 600 --parallel "$jobs" \
+  -R '^(ProgramThroughPipes|HostileInput|HostileStreams)\.'
+bash tests/windows_console_test.sh build-windows/veldo.exe
+"$wineserver" -k || true
+"$wineserver" -w
 end
 
 printf '\n==== all checks passed\n'

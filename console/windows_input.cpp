@@ -8,6 +8,7 @@
 #include "console/input_queue.hpp"
 #include "console/key_decoder.hpp"
 #include "console/output.hpp"
+#include "console/virtual_keys.hpp"
 #include "console/windows_console.hpp"
 
 // At a console the line comes through the console's own cooked mode, and
@@ -90,30 +91,6 @@ bool is_lock(WORD key) { return key == VK_CAPITAL || key == VK_NUMLOCK || key ==
 bool is_key_press(const INPUT_RECORD& event) {
   return event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown != 0 &&
          !is_modifier(event.Event.KeyEvent.wVirtualKeyCode);
-}
-
-// The PC keyboard's extended code of a key without a character, the same
-// codes that the terminal decoder gives: Up 72, F1 59, F11 133. A key
-// outside the table gives its scan code, which is what the PC keyboard's
-// extended codes are for most keys.
-int extended_code(const KEY_EVENT_RECORD& key) {
-  const WORD virtual_key = key.wVirtualKeyCode;
-  if (virtual_key >= VK_F1 && virtual_key <= VK_F10) return 59 + (virtual_key - VK_F1);
-  switch (virtual_key) {
-    case VK_UP: return 72;
-    case VK_DOWN: return 80;
-    case VK_RIGHT: return 77;
-    case VK_LEFT: return 75;
-    case VK_HOME: return 71;
-    case VK_END: return 79;
-    case VK_INSERT: return 82;
-    case VK_DELETE: return 83;
-    case VK_PRIOR: return 73;
-    case VK_NEXT: return 81;
-    case VK_F11: return 133;
-    case VK_F12: return 134;
-    default: return key.wVirtualScanCode;
-  }
 }
 
 bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -209,7 +186,7 @@ int read_console_key() {
       continue;
     }
     if (unit == 0) {
-      key = KeyPress{0, extended_code(pressed), 1};
+      key = KeyPress{0, extended_code_of_key(pressed.wVirtualKeyCode, pressed.wVirtualScanCode), 1};
     } else if (is_low_surrogate(unit) && high_surrogate != 0) {
       key = KeyPress{0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00),
                      kNoExtendedCode, 1};

@@ -102,10 +102,10 @@ end
 begin "windows build and tests"
 cmake --preset windows -DVELDO_WERROR=ON
 cmake --build --preset windows
-# clang-tidy over the Windows console, parsed for the MinGW-w64 target with
-# the cross compiler's C++ library.
+# clang-tidy over the Windows console and the Windows test launcher, parsed
+# for the MinGW-w64 target with the cross compiler's C++ library.
 mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
-for source in console/windows_*.cpp; do
+for source in console/windows_*.cpp tests/support/start_without_handles.cpp; do
   clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
     -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \
     >"$work/tidy-windows.log" 2>&1 || { cat "$work/tidy-windows.log"; false; }

@@ -22,12 +22,23 @@ namespace {
 
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
 
+// The child's standard descriptors, opened by the parent where it can be.
+struct ChildStreams {
+  int stdin_fd = -1;   // -1: descriptor 0 closed in the child
+  int stdout_fd = -1;  // -1: descriptor 1 closed in the child
+  int stderr_fd = -1;
+};
+
 // The program under test: this build's own, or, when the environment names
 // a Windows build of it in VELDO_WINDOWS_PROGRAM, that one under Wine's
-// loader. A Windows build writes in text mode, each LF as CR LF.
+// loader. A Windows build writes in text mode, each LF as CR LF. Wine's
+// loader takes a closed descriptor 0 or 1 for its own connection to its
+// server, so a Windows program is left without a standard handle by
+// start_without_handles.exe, built beside it, instead.
 struct ProgramCommand {
   std::string loader;   // empty: the program runs by itself
   std::string program;
+  std::string launcher;  // starts the program without some standard handles
   bool text_mode = false;
 };
 
@@ -38,11 +49,31 @@ const ProgramCommand& program_command() {
     if (const char* windows = std::getenv("VELDO_WINDOWS_PROGRAM"); windows && *windows) {
       c.loader = "/usr/lib/wine/wine64";
       c.program = windows;
+      const std::size_t folder = c.program.find_last_of('/');
+      c.launcher = (folder == std::string::npos ? std::string() : c.program.substr(0, folder + 1)) +
+                   "start_without_handles.exe";
       c.text_mode = true;
     }
     return c;
   }();
   return command;
+}
+
+// The command line of one run. Under Wine a stream to be closed is
+// /dev/null for the loader, and the launcher withholds it from the program.
+std::vector<std::string> command_line(const ProgramCommand& command, ChildStreams& streams) {
+  if (command.loader.empty()) return {command.program};
+  std::string missing;
+  if (streams.stdin_fd < 0) {
+    missing += 'i';
+    streams.stdin_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  if (streams.stdout_fd < 0) {
+    missing += 'o';
+    streams.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  }
+  if (missing.empty()) return {command.loader, command.program};
+  return {command.loader, command.launcher, missing, command.program};
 }
 
 // The bytes that a program in text mode meant: every LF it writes must come
@@ -77,16 +108,9 @@ std::string as_written(const std::string& text, bool text_mode) {
   return written;
 }
 
-// The child's standard descriptors, opened by the parent where it can be.
-struct ChildStreams {
-  int stdin_fd = -1;   // -1: descriptor 0 closed in the child
-  int stdout_fd = -1;  // -1: descriptor 1 closed in the child
-  int stderr_fd = -1;
-};
-
 // In the child, after fork: only async-signal-safe calls until exec.
 // Descriptors are first moved above 2 so that no dup2 overwrites another.
-[[noreturn]] void exec_program(ChildStreams streams, const ProgramCommand& command) {
+[[noreturn]] void exec_program(ChildStreams streams, char* const* arguments) {
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   int sources[3] = {streams.stdin_fd, streams.stdout_fd, streams.stderr_fd};
   for (int& fd : sources) {
@@ -101,12 +125,7 @@ struct ChildStreams {
   }
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   ::signal(SIGPIPE, SIG_DFL);
-  if (command.loader.empty()) {
-    ::execl(command.program.c_str(), command.program.c_str(), static_cast<char*>(nullptr));
-  } else {
-    ::execl(command.loader.c_str(), command.loader.c_str(), command.program.c_str(),
-            static_cast<char*>(nullptr));
-  }
+  ::execv(arguments[0], arguments);
   ::_exit(127);
 }
 
@@ -251,8 +270,12 @@ ProgramResult run_program_with(const ProgramRun& run) {
   }
 
   const ProgramCommand& command = program_command();
+  std::vector<std::string> arguments = command_line(command, child_streams);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const pid_t child = ::fork();
-  if (child == 0) exec_program(child_streams, command);
+  if (child == 0) exec_program(child_streams, argv.data());
   close_fd(child_streams.stdin_fd);
   close_fd(child_streams.stdout_fd);
   close_fd(child_streams.stderr_fd);

@@ -272,6 +272,7 @@ ProgramResult run_program_with(const ProgramRun& run) {
   const ProgramCommand& command = program_command();
   std::vector<std::string> arguments = command_line(command, child_streams);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const pid_t child = ::fork();

@@ -105,11 +105,23 @@ cmake --build --preset windows
 # clang-tidy over the Windows console and the Windows test launcher, parsed
 # for the MinGW-w64 target with the cross compiler's C++ library.
 mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
-for source in console/windows_*.cpp tests/support/start_without_handles.cpp; do
+# One clang-tidy per file, all at once: each parses the whole of windows.h.
+windows_sources=(console/windows_*.cpp tests/support/start_without_handles.cpp)
+tidy_runs=()
+for source in "${windows_sources[@]}"; do
   clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
     -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \
-    >"$work/tidy-windows.log" 2>&1 || { cat "$work/tidy-windows.log"; false; }
+    >"$work/tidy-$(basename "$source").log" 2>&1 &
+  tidy_runs+=($!)
 done
+tidy_failed=0
+for i in "${!tidy_runs[@]}"; do
+  if ! wait "${tidy_runs[$i]}"; then
+    cat "$work/tidy-$(basename "${windows_sources[$i]}").log"
+    tidy_failed=1
+  fi
+done
+((tidy_failed == 0))
 # A private Wine prefix in the build folder. Its server and services are
 # started once, before any test, with their output in a file: started by
 # the first test instead, they would hold that test's standard error open

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/character_set.hpp"
 #include "console/output.hpp"
 #include "console/screen.hpp"
 
@@ -29,9 +30,8 @@ static_assert(std::all_of(std::begin(kLetters), std::end(kLetters), [](const aut
 }));
 constexpr std::string_view kLogoIndent = "          ";  // 10 columns
 constexpr std::string_view kLetterGap = "     ";        // 5 columns
-constexpr std::string_view kFullBlock = "\u2588";      // the filled cell, in UTF-8
 
-std::string logo_row(std::size_t row) {
+std::string logo_row(std::size_t row, std::string_view full_block) {
   std::string cells(kLogoIndent);
   for (std::size_t letter = 0; letter < std::size(kLetters); ++letter) {
     if (letter > 0) cells += kLetterGap;
@@ -43,7 +43,7 @@ std::string logo_row(std::size_t row) {
   std::string text = "\n\r";
   for (const char cell : cells) {
     if (cell == '#') {
-      text += kFullBlock;
+      text += full_block;
     } else {
       text += ' ';
     }
@@ -86,16 +86,16 @@ constexpr std::string_view kYearsAndPlace = "2025-2026  Trieste";
 
 }  // namespace
 
-std::array<std::string, kTitleTextCount> title_screen_texts() {
+std::array<std::string, kTitleTextCount> title_screen_texts(std::string_view full_block) {
   const std::string empty = frame_row("");
   return {
       "\n\n",
       "\n\r",
-      logo_row(0),
-      logo_row(1),
-      logo_row(2),
-      logo_row(3),
-      logo_row(4),
+      logo_row(0, full_block),
+      logo_row(1, full_block),
+      logo_row(2, full_block),
+      logo_row(3, full_block),
+      logo_row(4, full_block),
       "\n\r",
       "\n\r",
       border_row(),
@@ -116,7 +116,7 @@ std::array<std::string, kTitleTextCount> title_screen_texts() {
 
 void show_title_screen() {
   clear_screen();
-  for (const std::string& text : title_screen_texts()) write_text(text);
+  for (const std::string& text : title_screen_texts(full_block_glyph())) write_text(text);
 }
 
 }  // namespace veldo

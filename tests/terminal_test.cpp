@@ -36,7 +36,7 @@ constexpr std::string_view kClosingKey = "@";
 enum class Mode {
   any,
   line_taken,  // ICANON and ECHO off: the line was read
-  key_read,    // ISIG off as well: read_key is running
+  key_read,    // the interrupt character off as well: read_key is running
 };
 
 struct Step {
@@ -290,11 +290,11 @@ void expect_same_mode(const termios& expected, const termios& actual) {
 bool is_in(Mode wanted, const termios& mode) {
   const bool canonical = (mode.c_lflag & ICANON) != 0;
   const bool echo = (mode.c_lflag & ECHO) != 0;
-  const bool signals = (mode.c_lflag & ISIG) != 0;
+  const bool interrupt = (mode.c_lflag & ISIG) != 0 && mode.c_cc[VINTR] != _POSIX_VDISABLE;
   switch (wanted) {
     case Mode::any: return true;
     case Mode::line_taken: return !canonical && !echo;
-    case Mode::key_read: return !canonical && !echo && !signals;
+    case Mode::key_read: return !canonical && !echo && !interrupt;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,10 @@ std::string cells_of(const std::string& row) {
   return cells;
 }
 
+constexpr std::string_view kFullBlock = "\u2588";
+
 TEST(TitleScreen, LogoRowsFollowTheBlockFontRules) {
-  const auto texts = title_screen_texts();
+  const auto texts = title_screen_texts(kFullBlock);
   constexpr std::size_t kIndent = 10, kLetter = 8, kGap = 5, kLetters = 5;
   constexpr std::size_t kFullWidth = kIndent + kLetters * kLetter + (kLetters - 1) * kGap;
   for (std::size_t r = 0; r < 5; ++r) {
@@ -59,8 +62,21 @@ TEST(TitleScreen, LogoRowsFollowTheBlockFontRules) {
   }
 }
 
+// Where the terminal cannot show the full block, '#' draws the same logo,
+// and nothing else of the title changes.
+TEST(TitleScreen, TheLogoDrawnWithHashesIsTheSameLogo) {
+  const auto blocks = title_screen_texts(kFullBlock);
+  const auto hashes = title_screen_texts("#");
+  for (std::size_t i = 0; i < kTitleTextCount; ++i) {
+    SCOPED_TRACE("text " + std::to_string(i + 1));
+    EXPECT_EQ(cells_of(blocks[i]), hashes[i]);
+    for (const char c : hashes[i]) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+  EXPECT_NE(blocks[2], hashes[2]);
+}
+
 TEST(TitleScreen, FrameRowsAreCentredAndClosed) {
-  const auto texts = title_screen_texts();
+  const auto texts = title_screen_texts(kFullBlock);
   EXPECT_EQ("\n\n", texts[0]);
   for (const std::size_t i : {1, 7, 8, 20, 21}) EXPECT_EQ("\n\r", texts[i]) << i;
 

@@ -47,7 +47,7 @@ std::uint64_t divisor_count(std::uint64_t n) {
   for (int i = 0; i < factorization.count; ++i) {
     const PrimePower& power = factorization.powers[static_cast<std::size_t>(i)];
     require(power.prime > previous_prime, "the primes ascend and are distinct");
-    require(testing::reference_is_prime(power.prime), "every factor is prime");
+    require(test_support::reference_is_prime(power.prime), "every factor is prime");
     require(power.exponent >= 1 && power.exponent < 64, "every exponent is a possible one");
     for (int e = 0; e < power.exponent; ++e) {
       product *= power.prime;

@@ -16,12 +16,12 @@
 namespace veldo {
 namespace {
 
-using testing::ProgramResult;
-using testing::ProgramRun;
-using testing::run_program_on;
-using testing::run_program_with;
-using testing::StdinKind;
-using testing::StdoutKind;
+using test_support::ProgramResult;
+using test_support::ProgramRun;
+using test_support::run_program_on;
+using test_support::run_program_with;
+using test_support::StdinKind;
+using test_support::StdoutKind;
 
 const std::string kPrompt =
     "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";

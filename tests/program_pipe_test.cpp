@@ -12,7 +12,7 @@
 namespace veldo {
 namespace {
 
-using testing::run_program_on;
+using test_support::run_program_on;
 
 const std::string kPrompt =
     "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";

@@ -323,49 +323,49 @@ bool is_in(Mode wanted, const termios& mode) {
 }
 
 struct Finished {
-  testing::PtyRun& run;
-  ~Finished() { testing::finish(run); }
+  test_support::PtyRun& run;
+  ~Finished() { test_support::finish(run); }
 };
 
 void run_case(const TerminalCase& c, const termios& before) {
-  testing::PtyLaunch launch;
+  test_support::PtyLaunch launch;
   launch.mode = before;
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
   launch.stdout_to_pipe = c.start == Start::stdout_pipe;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
-  testing::PtyRun run;
+  test_support::PtyRun run;
   const Finished finished{run};
   std::string error;
-  ASSERT_TRUE(testing::start_at_pty(launch, run, error)) << error;
+  ASSERT_TRUE(test_support::start_at_pty(launch, run, error)) << error;
 
   std::size_t seen = 0;
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
     if (!step.after.empty()) {
-      ASSERT_TRUE(testing::wait_for_output(run, step.after, seen))
+      ASSERT_TRUE(test_support::wait_for_output(run, step.after, seen))
           << "waiting for " << visible(step.after) << "; output: "
-          << visible(testing::program_output(run));
+          << visible(test_support::program_output(run));
     }
-    ASSERT_TRUE(testing::wait_for_mode(run, [&](const termios& m) { return is_in(step.mode, m); }))
+    ASSERT_TRUE(test_support::wait_for_mode(run, [&](const termios& m) { return is_in(step.mode, m); }))
         << "the terminal never reached the mode of this step";
     if (!step.keys.empty()) {
-      ASSERT_TRUE(testing::type_keys(run, step.keys));
+      ASSERT_TRUE(test_support::type_keys(run, step.keys));
     }
     if (step.signal != 0) {
       ASSERT_EQ(0, kill(run.program, step.signal));
     }
     if (step.stops) {
-      ASSERT_TRUE(testing::wait_for_stop(run)) << "the program did not stop";
+      ASSERT_TRUE(test_support::wait_for_stop(run)) << "the program did not stop";
       termios stopped{};
       ASSERT_EQ(0, tcgetattr(run.slave, &stopped));
       SCOPED_TRACE("the mode while stopped");
       expect_same_mode(before, stopped);
-      testing::continue_program(run);
+      test_support::continue_program(run);
     }
   }
-  ASSERT_TRUE(testing::wait_for_end(run)) << "the program did not end; output: "
-                                          << visible(testing::program_output(run));
+  ASSERT_TRUE(test_support::wait_for_end(run)) << "the program did not end; output: "
+                                          << visible(test_support::program_output(run));
 
   if (c.ending.by_signal) {
     ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "status " << run.wait_status;
@@ -381,9 +381,9 @@ void run_case(const TerminalCase& c, const termios& before) {
     SCOPED_TRACE("the mode after the run");
     expect_same_mode(before, after);
   }
-  EXPECT_EQ(visible(c.queued), visible(testing::queued_input(run)));
+  EXPECT_EQ(visible(c.queued), visible(test_support::queued_input(run)));
 
-  const std::string& output = testing::program_output(run);
+  const std::string& output = test_support::program_output(run);
   std::size_t at = 0;
   for (const std::string_view text : c.shown) {
     const std::size_t found = output.find(text, at);
@@ -399,15 +399,15 @@ void run_case(const TerminalCase& c, const termios& before) {
 // GoogleTest names a failing row by this, not by its bytes.
 void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 
-class TerminalRow : public ::testing::TestWithParam<TerminalCase> {};
+class TerminalRow : public testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TerminalRow, AtAPseudoTerminal) {
   SCOPED_TRACE(GetParam().guards);
   run_case(GetParam(), mode_before_run());
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, TerminalRow, ::testing::ValuesIn(kTerminalCases),
-                         [](const ::testing::TestParamInfo<TerminalCase>& row) {
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalRow, testing::ValuesIn(kTerminalCases),
+                         [](const testing::TestParamInfo<TerminalCase>& row) {
                            return std::string(row.param.name);
                          });
 

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veldo::testing {
+namespace veldo::test_support {
 namespace {
 
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
@@ -269,4 +269,4 @@ ProgramResult run_program_with(const ProgramRun& run) {
   return result;
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

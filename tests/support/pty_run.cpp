@@ -20,7 +20,7 @@
 #error "VELDO_PROGRAM_PATH must name the built program"
 #endif
 
-namespace veldo::testing {
+namespace veldo::test_support {
 namespace {
 
 // Only to fail a hang; a healthy step takes milliseconds.
@@ -320,4 +320,4 @@ void finish(PtyRun& run) {
   }
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

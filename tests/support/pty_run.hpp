@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veldo::testing {
+namespace veldo::test_support {
 
 struct PtyLaunch {
   termios mode{};                        // the terminal's mode before the run
@@ -77,4 +77,4 @@ std::string queued_input(PtyRun& run);
 // Kills what still runs, reaps both processes, closes every descriptor.
 void finish(PtyRun& run);
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace veldo::testing {
+namespace veldo::test_support {
 
 __extension__ typedef unsigned __int128 reference_u128;
 
@@ -45,4 +45,4 @@ inline bool reference_is_prime(std::uint64_t n) {
   return true;
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

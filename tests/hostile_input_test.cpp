@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.hpp"
+#include "tests/support/program_texts.hpp"
 
 namespace veldo {
 namespace {
 
+using test_support::kPrompt;
+using test_support::kRejection;
 using test_support::ProgramResult;
 using test_support::ProgramRun;
 using test_support::run_program_on;
@@ -23,9 +26,6 @@ using test_support::run_program_with;
 using test_support::StdinKind;
 using test_support::StdoutKind;
 
-const std::string kPrompt =
-    "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";
-const std::string kRejection = "\n\n\r ERRORE DI INPUT!";
 
 std::string after_prompt(const std::string& output) {
   const std::size_t at = output.find(kPrompt);

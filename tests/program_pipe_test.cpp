@@ -8,20 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.hpp"
+#include "tests/support/program_texts.hpp"
 
 namespace veldo {
 namespace {
 
+using test_support::kClosing;
+using test_support::kPause;
+using test_support::kPrompt;
+using test_support::kRejection;
 using test_support::run_program_on;
 
-const std::string kPrompt =
-    "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";
 const std::string kShortRule = "\n\r" + std::string(58, '=');
 const std::string kLongRule = "\n\n\r" + std::string(79, '=');
-const std::string kClosing = "\n\r Premere un tasto qualsiasi per terminare...\n";
-const std::string kRejection =
-    "\n\n\r ERRORE DI INPUT!\n\n\r Premere un tasto qualsiasi per terminare...\n";
-const std::string kPause = "\n\n Per continuare, premere un tasto qualsiasi...\n";
 
 std::string heading(const std::string& n) {
   return "\n\n Inizio scomposizione del numero " + n + " in DUE FATTORI" + kShortRule;

@@ -6,6 +6,7 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_texts.hpp"
 #include "tests/support/pty_run.hpp"
 
 namespace veldo {
@@ -25,9 +27,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kPrompt = "9.000.000.000.000.000.000 ---> ";
-constexpr std::string_view kPause = "Per continuare, premere un tasto qualsiasi...";
-constexpr std::string_view kClosing = "Premere un tasto qualsiasi per terminare...";
+// At a terminal the line ends come as CR LF: the texts are found by their
+// words.
+constexpr std::string_view kPrompt = test_support::kPromptWords;
+constexpr std::string_view kPause = test_support::kPauseWords;
+constexpr std::string_view kClosing = test_support::kClosingWords;
+constexpr std::string_view kRejection = test_support::kRejectionWords;
 constexpr std::string_view kClear = "\x1b[H\x1b[2J\x1b[3J";
 
 // Keys that no text of the program contains, so that an echo would show.
@@ -92,7 +97,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      Start::at_terminal,
      {{.after = kPrompt, .keys = "0\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"ERRORE DI INPUT!", kClosing},
+     {kRejection, kClosing},
      {kClosingKey},
      exits(1), kClosingKey},
     {"CtrlDOnAnEmptyLineEndsTheLine",
@@ -100,7 +105,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      Start::at_terminal,
      {{.after = kPrompt, .keys = "\x04"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"ERRORE DI INPUT!", kClosing},
+     {kRejection, kClosing},
      {kClosingKey},
      exits(1), kClosingKey},
 
@@ -253,8 +258,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      Start::stdout_pipe,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r",
-      "\n\r Premere un tasto qualsiasi per terminare...\n"},
+     {test_support::kPrompt, test_support::kClosing},
      {"\x1b"},
      exits(0), kClosingKey},
     {"InputFromAPipe",
@@ -322,11 +326,6 @@ bool is_in(Mode wanted, const termios& mode) {
   return false;
 }
 
-struct Finished {
-  test_support::PtyRun& run;
-  ~Finished() { test_support::finish(run); }
-};
-
 void run_case(const TerminalCase& c, const termios& before) {
   test_support::PtyLaunch launch;
   launch.mode = before;
@@ -334,56 +333,53 @@ void run_case(const TerminalCase& c, const termios& before) {
   launch.stdout_to_pipe = c.start == Start::stdout_pipe;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
   test_support::PtyRun run;
-  const Finished finished{run};
   std::string error;
-  ASSERT_TRUE(test_support::start_at_pty(launch, run, error)) << error;
+  ASSERT_TRUE(run.start(launch, error)) << error;
 
   std::size_t seen = 0;
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
     if (!step.after.empty()) {
-      ASSERT_TRUE(test_support::wait_for_output(run, step.after, seen))
-          << "waiting for " << visible(step.after) << "; output: "
-          << visible(test_support::program_output(run));
+      ASSERT_TRUE(run.wait_for_output(step.after, seen))
+          << "waiting for " << visible(step.after) << "; output: " << visible(run.output());
     }
-    ASSERT_TRUE(test_support::wait_for_mode(run, [&](const termios& m) { return is_in(step.mode, m); }))
+    ASSERT_TRUE(run.wait_for_mode([&](const termios& m) { return is_in(step.mode, m); }))
         << "the terminal never reached the mode of this step";
     if (!step.keys.empty()) {
-      ASSERT_TRUE(test_support::type_keys(run, step.keys));
+      ASSERT_TRUE(run.type_keys(step.keys));
     }
     if (step.signal != 0) {
-      ASSERT_EQ(0, kill(run.program, step.signal));
+      ASSERT_TRUE(run.send_signal(step.signal));
     }
     if (step.stops) {
-      ASSERT_TRUE(test_support::wait_for_stop(run)) << "the program did not stop";
+      ASSERT_TRUE(run.wait_for_stop()) << "the program did not stop";
       termios stopped{};
-      ASSERT_EQ(0, tcgetattr(run.slave, &stopped));
+      ASSERT_TRUE(run.terminal_mode(stopped));
       SCOPED_TRACE("the mode while stopped");
       expect_same_mode(before, stopped);
-      test_support::continue_program(run);
+      run.continue_program();
     }
   }
-  ASSERT_TRUE(test_support::wait_for_end(run)) << "the program did not end; output: "
-                                          << visible(test_support::program_output(run));
+  ASSERT_TRUE(run.wait_for_end()) << "the program did not end; output: " << visible(run.output());
 
   if (c.ending.by_signal) {
-    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "status " << run.wait_status;
-    EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status));
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status())) << "status " << run.wait_status();
+    EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status()));
   } else {
-    ASSERT_TRUE(WIFEXITED(run.wait_status)) << "status " << run.wait_status;
-    EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status));
+    ASSERT_TRUE(WIFEXITED(run.wait_status())) << "status " << run.wait_status();
+    EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status()));
   }
 
   termios after{};
-  ASSERT_EQ(0, tcgetattr(run.slave, &after));
+  ASSERT_TRUE(run.terminal_mode(after));
   {
     SCOPED_TRACE("the mode after the run");
     expect_same_mode(before, after);
   }
-  EXPECT_EQ(visible(c.queued), visible(test_support::queued_input(run)));
+  EXPECT_EQ(visible(c.queued), visible(run.queued_input()));
 
-  const std::string& output = test_support::program_output(run);
+  const std::string& output = run.output();
   std::size_t at = 0;
   for (const std::string_view text : c.shown) {
     const std::size_t found = output.find(text, at);

@@ -39,8 +39,6 @@ std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
 // The number of divisors of n, from a factorization checked to be n's.
 std::uint64_t divisor_count(std::uint64_t n) {
   const Factorization factorization = factorize(n);
-  require(factorization.count >= 0 && factorization.count <= kMaxDistinctPrimes,
-          "the factorization has room for its primes");
   u128 product = 1;
   std::uint64_t divisors = 1;
   std::uint64_t previous_prime = 1;

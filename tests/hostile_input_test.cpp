@@ -270,15 +270,19 @@ TEST(HostileStreams, StandardOutputThatTakesNothing) {
 
 // A reader that leaves while the program is blocked writing a report far
 // larger than the pipe: the blocked write fails and the rest is given up.
-// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 3360 pairs.
+// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 7 x 5 x 3 x 2^6 = 6720
+// divisors, so 3359 pairs (the divisor 1 makes none): half a megabyte.
 TEST(HostileStreams, ReaderLeavesInTheMiddleOfALongReport) {
+  const std::string input = "963761198400\n";
   ProgramRun run;
-  run.input = "963761198400\n";
+  run.input = input;
   run.close_output_after = " Scomposizione (100)";
   const ProgramResult result = run_program_with(run);
   expect_clean_end(result, 0);
-  EXPECT_EQ(std::string::npos, result.output.find(" - RIEPILOGO -"))
-      << "the reader left before the summary";
+  // More of the report was still to come than a pipe holds (64 KiB by
+  // default on Linux), so the program did meet the pipe without a reader.
+  constexpr std::size_t kPipeCapacity = 64 * 1024;
+  EXPECT_GT(plain_run(input).output.size(), result.output.size() + kPipeCapacity);
 }
 
 TEST(HostileStreams, BothStandardStreamsClosed) {

@@ -151,6 +151,17 @@ const std::vector<TerminalCase> kTerminalCases = {
      {"29) ---> ", kClosing},
      {kClosingKey},
      exits(0), kClosingKey},
+    {"CtrlVAtAPauseIsOneKey",
+     "Ctrl+V (the terminal's literal-next key) at a pause is one key, and the next key ends the "
+     "next pause",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "27720\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x16"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> ", kClosing},
+     {"%", kClosingKey},
+     exits(0), kClosingKey},
     {"LoneEscapeAtAPauseIsOneKey",
      "a lone Escape at a pause is one key, read without waiting for more",
      Start::at_terminal,
@@ -346,6 +357,16 @@ void run_case(const TerminalCase& c, const termios& before) {
     }
     ASSERT_TRUE(run.wait_for_mode([&](const termios& m) { return is_in(step.mode, m); }))
         << "the terminal never reached the mode of this step";
+    if (step.mode == Mode::key_read) {
+      // The rest of the key-reading mode, set in the same change. Linux
+      // honours the literal-next key only in canonical mode, so a Ctrl+V
+      // typed here shows nothing of IEXTEN: the flag itself must be off.
+      // (IXON is off before the run already.)
+      termios mode{};
+      ASSERT_TRUE(run.terminal_mode(mode));
+      EXPECT_EQ(0U, mode.c_lflag & IEXTEN) << "Ctrl+V and Ctrl+O left to the driver";
+      EXPECT_EQ(0U, mode.c_iflag & ICRNL) << "Enter turned into LF";
+    }
     if (!step.keys.empty()) {
       ASSERT_TRUE(run.type_keys(step.keys));
     }

@@ -21,6 +21,7 @@
 
 #include "tests/support/program_texts.hpp"
 #include "tests/support/pty_run.hpp"
+#include "tests/support/test_name.hpp"
 
 namespace veldo {
 namespace {
@@ -71,7 +72,7 @@ constexpr Ending killed_by(int sig) { return {true, sig}; }
 // One row, run as a test of its own named after `name`; every row also
 // checks that the terminal's mode after the run is the one before it.
 struct TerminalCase {
-  const char* name;    // the test's name: letters and digits only
+  const char* name;    // the test's name, in words run together
   const char* guards;  // the fault the row would show
   Start start;
   std::vector<Step> steps;
@@ -424,9 +425,7 @@ TEST_P(TerminalRow, AtAPseudoTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalRow, testing::ValuesIn(kTerminalCases),
-                         [](const testing::TestParamInfo<TerminalCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName());
 
 }  // namespace
 }  // namespace veldo

@@ -21,7 +21,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-using testing::reference_is_prime;
+using test_support::reference_is_prime;
 
 std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint64_t high) {
   std::uniform_int_distribution<std::uint64_t> pick(low, high);

@@ -162,13 +162,18 @@ std::string edit_line_at_terminal(std::size_t max_kept, int continuations_seen) 
 
 std::string read_line(std::size_t max_kept) {
   const int continuations_seen_at_start = continuations();
-  flush_output();
   // The program's own editor where the terminal takes escape sequences;
   // elsewhere the terminal's canonical mode, whose editing is the driver's.
+  // The editor's mode is set before the prompt goes out, so that no key
+  // typed after the prompt is seen meets the canonical mode: there a
+  // Ctrl+D would become a NUL byte in the queue (n_tty's mark of an end of
+  // input), and the line would not end.
   if (input_is_terminal() && terminal_takes_escape_sequences() && terminal_display_available() &&
       set_terminal_phase(TerminalPhase::program)) {
+    flush_output();
     return edit_line_at_terminal(max_kept, continuations_seen_at_start);
   }
+  flush_output();
   int continuations_seen = continuations_seen_at_start;
   InputBuffer& in = input();
   in.reading_line = true;

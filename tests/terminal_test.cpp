@@ -265,6 +265,14 @@ const std::vector<TerminalCase> kTerminalCases = {
      {"il numero 123 ammette", kClosing},
      {kRejection},
      exits(0), kClosingKey},
+    {"APasteOfALineAndAKeyLeavesTheKeyForTheShell",
+     "the bytes after the line's end stay in the terminal's queue: the closing wait ends on "
+     "the pasted key, and it is still there for the shell",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\r@"}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection, "@"},
+     exits(0), "@"},
     {"TheLineIsEchoedOnTheTerminalAndNotIntoThePipe",
      "with the output to a pipe the typed line is seen on the terminal, and the pipe gets the "
      "program's bytes alone",

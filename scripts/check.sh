@@ -71,7 +71,7 @@ tidy() {
 # The sanitized build's database has every source but the fuzz targets, with
 # asserts on; its GCC-only warning options mean nothing to clang-tidy.
 tidy -p build-sanitize -extra-arg=-Wno-unknown-warning-option \
-  "$root/(app|console|numbers|decomposition|tests)/"
+  "$root/((app|console|numbers|decomposition|tests)/|fuzz/replay_main\.cpp)"
 tidy -p build-fuzz "$root/fuzz/"
 echo "no findings"
 end

@@ -43,7 +43,7 @@ constexpr std::string_view kClosingKey = "@";
 enum class Mode {
   any,
   line_taken,  // ICANON and ECHO off: the line was read
-  key_read,    // ISIG off as well: read_key is running
+  key_read,    // ISIG off as well: read_key is running; IEXTEN and ICRNL must be off too
 };
 
 struct Step {

@@ -263,7 +263,7 @@ bool PtyRun::type_keys(std::string_view keys) {
   return true;
 }
 
-bool PtyRun::send_signal(int sig) { return program_ > 0 && kill(program_, sig) == 0; }
+bool PtyRun::send_signal(int sig) const { return program_ > 0 && kill(program_, sig) == 0; }
 
 void PtyRun::continue_program() {
   stopped_ = false;

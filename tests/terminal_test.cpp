@@ -46,7 +46,8 @@ constexpr std::string_view kClosingKey = "@";
 enum class Mode {
   any,
   line_taken,  // ICANON and ECHO off: the line was read
-  key_read,    // the interrupt character off as well: read_key is running
+  key_read,    // the interrupt character off as well: read_key is running; IEXTEN and ICRNL
+               // must be off too
 };
 
 struct Step {
@@ -439,6 +440,15 @@ const std::vector<TerminalCase> kTerminalCases = {
      {kPause},
      {kClosing},
      killed_by(SIGTERM), ""},
+    {"SigabrtDuringAPause",
+     "SIGABRT during a pause, as a failed assert or a sanitizer report raises it, ends the run "
+     "by SIGABRT with the mode put back",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .signal = SIGABRT}},
+     {kPause},
+     {kClosing},
+     killed_by(SIGABRT), ""},
     {"SighupAtTheClosingWait",
      "SIGHUP at the closing wait ends the run by SIGHUP",
      Start::at_terminal,

@@ -211,6 +211,10 @@ PtyRun::~PtyRun() {
   if (program_ > 0 && !ended_) {
     kill(program_, SIGKILL);
     pump_until(100, [&] { return ended_ || !events_.is_open(); });
+  } else if (program_ <= 0 && session_ > 0) {
+    // A session process that never named its program would wait for it
+    // for ever; a program it did start ends when the pty closes.
+    kill(session_, SIGKILL);
   }
   if (session_ > 0) {
     int status = 0;
@@ -291,7 +295,7 @@ bool PtyRun::type_keys(std::string_view keys) {
   return true;
 }
 
-bool PtyRun::send_signal(int sig) { return program_ > 0 && kill(program_, sig) == 0; }
+bool PtyRun::send_signal(int sig) const { return program_ > 0 && kill(program_, sig) == 0; }
 
 void PtyRun::continue_program() {
   stopped_ = false;

@@ -55,7 +55,7 @@ class PtyRun {
   // The bytes typed at the terminal.
   bool type_keys(std::string_view keys);
   // Sends `sig` to the program.
-  bool send_signal(int sig);
+  bool send_signal(int sig) const;
   // Sends SIGCONT to a stopped program.
   void continue_program();
 

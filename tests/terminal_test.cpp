@@ -650,7 +650,8 @@ void run_case(const TerminalCase& c, const termios& usual) {
     case Locale::latin1:
       if (latin1_locale_folder().empty()) {
         GTEST_SKIP() << "no ISO-8859-1 locale could be made: localedef -i en_US -f ISO-8859-1 "
-                        "needs the locale sources (Debian: apt-get install locales)";
+                        "needs localedef (Debian: libc-bin) and the locale sources in "
+                        "/usr/share/i18n (Debian: apt-get install locales)";
       }
       launch.environment.emplace_back("LC_ALL=en_US.ISO-8859-1");
       launch.environment.push_back("LOCPATH=" + latin1_locale_folder());

@@ -34,6 +34,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
+  # MinGW's linker stamps the time of the link into the PE header; without
+  # it, veldo.exe is the same bytes for the same sources.
+  if(MINGW)
+    target_link_options(veldo PRIVATE LINKER:--no-insert-timestamp)
+  endif()
   # A zip for Windows users: the program and its two texts side by side.
   install(TARGETS veldo RUNTIME DESTINATION . COMPONENT program)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT readme)
@@ -123,6 +128,10 @@ nothing waits for a key.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # CPack says win64 only for MSVC's 64-bit compiler; MinGW's is 64-bit too.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
 endif()

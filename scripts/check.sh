@@ -117,7 +117,7 @@ package() { # build folder, generator
   (umask 022 && cd "$1" && cpack -G "$2" -B package >package.log 2>&1) || { cat "$1/package.log"; return 1; }
 }
 
-begin "Debian package, lintian, manual pages"
+begin "Debian package and manual pages"
 package build DEB
 deb=$(echo build/package/veldo_*.deb)
 dpkg-deb --field "$deb" Package Version Architecture Section Depends
@@ -173,7 +173,7 @@ if [[ -f $toolchain ]] && command -v x86_64-w64-mingw32-g++ >/dev/null; then
   zip=$(echo "$one"/build-windows/package/veldo-*-win64.zip)
   same_files "$zip" "$(echo "$two"/build-windows/package/veldo-*-win64.zip)"
   folder=$(basename "$zip" .zip)
-  listed=$(unzip -Z1 "$zip" | sort)
+  listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
   wanted=$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" "$folder/veldo.exe")
   if [[ $listed != "$wanted" ]]; then
     printf '%s holds\n%s\ninstead of\n%s\n' "$zip" "$listed" "$wanted" >&2

@@ -28,15 +28,15 @@ constexpr int kLinesPerPage = 20;
 // megabytes long, and each of its numbers is rendered straight into place.
 // write() is called before each pause and at the end, so that nothing the
 // user must see waits in this buffer.
-class Text {
+class ReportBuffer {
  public:
-  Text& operator<<(std::string_view part) {
+  ReportBuffer& operator<<(std::string_view part) {
     make_room(part.size());
     std::memcpy(bytes_.data() + size_, part.data(), part.size());
     size_ += part.size();
     return *this;
   }
-  Text& operator<<(std::uint64_t value) {
+  ReportBuffer& operator<<(std::uint64_t value) {
     make_room(kMaxDecimalDigits);
     size_ += format_decimal(value, bytes_.data() + size_);
     return *this;
@@ -59,7 +59,7 @@ class Text {
   std::size_t size_ = 0;
 };
 
-void write_heading(Text& out, std::string_view n) {
+void write_heading(ReportBuffer& out, std::string_view n) {
   out << "\n\n Inizio scomposizione del numero " << n << " in DUE FATTORI" << kShortRule;
 }
 
@@ -73,17 +73,17 @@ std::string equals_n(std::string_view n) {
 
 // Pair numbers are 1-based: the first pair is "Scomposizione (1)".
 // `product_and_rule` is equals_n() followed by the short rule.
-void write_pair_block(Text& out, std::size_t number, std::uint64_t a, std::uint64_t b,
+void write_pair_block(ReportBuffer& out, std::size_t number, std::uint64_t a, std::uint64_t b,
                       std::string_view product_and_rule) {
   out << "\n\n\n\r Scomposizione (" << number << ")\n\n\r" << a << " x " << b
       << product_and_rule;
 }
 
-void write_prime_verdict(Text& out, std::string_view n) {
+void write_prime_verdict(ReportBuffer& out, std::string_view n) {
   out << "\n\n\n\n\r " << n << " ---> NUMERO PRIMO!" << "\n\n\n" << kShortRule;
 }
 
-void write_summary(Text& out, std::string_view n, const PairTable& pairs) {
+void write_summary(ReportBuffer& out, std::string_view n, const PairTable& pairs) {
   const std::size_t count = pairs.small_factors.size();
   out << "\n\n\n\r - RIEPILOGO -" << "\n\n\r il numero " << n;
   if (count == 1) {
@@ -114,7 +114,7 @@ void decompose(std::uint64_t n) {
   assert(n >= 1 && n <= kLargestNumber);
   char digits[kMaxDecimalDigits];
   const std::string_view n_text(digits, format_decimal(n, digits));
-  Text out;
+  ReportBuffer out;
   write_heading(out, n_text);
 
   const PairTable pairs = find_factor_pairs(n);

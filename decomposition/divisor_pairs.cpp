@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "decomposition/integer_root.hpp"
-#include "decomposition/montgomery.hpp"
+#include "factoring/integer_root.hpp"
+#include "factoring/montgomery.hpp"
 
 namespace veldo {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "decomposition/pair_table.hpp"
-#include "decomposition/prime_powers.hpp"
+#include "factoring/factorization.hpp"
 
 namespace veldo {
 

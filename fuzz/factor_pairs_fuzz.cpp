@@ -16,15 +16,14 @@
 #include <string_view>
 
 #include "decomposition/factor_pairs.hpp"
-#include "decomposition/factorize.hpp"
+#include "factoring/factorize.hpp"
+#include "factoring/uint128.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "numbers/decimal.hpp"
 #include "tests/support/reference_prime.hpp"
 
 namespace veldo::fuzz {
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
   std::uint64_t n = 0;
@@ -41,7 +40,7 @@ std::uint64_t divisor_count(std::uint64_t n) {
   const Factorization factorization = factorize(n);
   require(factorization.count >= 0 && factorization.count <= kMaxDistinctPrimes,
           "the factorization has room for its primes");
-  u128 product = 1;
+  uint128 product = 1;
   std::uint64_t divisors = 1;
   std::uint64_t previous_prime = 1;
   for (int i = 0; i < factorization.count; ++i) {
@@ -68,10 +67,10 @@ void check_pairs(std::uint64_t n) {
     const std::uint64_t a = pairs.small_factors[j];
     const std::uint64_t b = pairs.large_factors[j];
     require(a >= 2 && a <= b, "2 <= a <= b");
-    require(static_cast<u128>(a) * b == n, "a x b = n");
+    require(static_cast<uint128>(a) * b == n, "a x b = n");
     if (j > 0) {
       require(a < pairs.small_factors[j - 1], "the small factors descend strictly");
-      require(static_cast<u128>(a) + b > static_cast<u128>(pairs.small_factors[j - 1]) +
+      require(static_cast<uint128>(a) + b > static_cast<uint128>(pairs.small_factors[j - 1]) +
                                               pairs.large_factors[j - 1],
               "the sums ascend strictly");
     }

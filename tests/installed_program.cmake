@@ -10,8 +10,11 @@ add_test(NAME install_into_destdir_and_prefix
 set_tests_properties(install_into_destdir_and_prefix PROPERTIES
                      FIXTURES_SETUP veldo_installed RESOURCE_LOCK veldo_install_scratch)
 
+# The same harness as veldo_test_support's, built again to start the
+# installed program; only the support headers are taken from that library.
 add_executable(veldo_installed_tests program_pipe_test.cpp support/program_run.cpp)
-target_include_directories(veldo_installed_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_include_directories(veldo_installed_tests PRIVATE
+  $<TARGET_PROPERTY:veldo_test_support,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(veldo_installed_tests PRIVATE veldo_warnings GTest::gtest_main)
 target_compile_definitions(veldo_installed_tests PRIVATE
   VELDO_PROGRAM_PATH="${VELDO_INSTALL_SCRATCH}/destdir/usr/bin/veldo")

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "factoring/uint128.hpp"
+
 namespace veldo::testing {
 
-__extension__ typedef unsigned __int128 reference_u128;
-
 inline std::uint64_t reference_mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  return static_cast<std::uint64_t>(static_cast<reference_u128>(a) * b % n);
+  return static_cast<std::uint64_t>(static_cast<uint128>(a) * b % n);
 }
 
 inline std::uint64_t reference_pow_mod(std::uint64_t base, std::uint64_t e, std::uint64_t n) {

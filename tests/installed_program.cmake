@@ -1,6 +1,13 @@
 # The installed program: `cmake --install` into a scratch DESTDIR, then the
 # pipe transcript tests run again, against the installed copy of the
 # program instead of the one in the build tree.
+
+# A Windows build installs into a flat folder for its zip, whose contents
+# scripts/check.sh checks; the pipe tests are POSIX.
+if(WIN32)
+  return()
+endif()
+
 set(VELDO_INSTALL_SCRATCH ${CMAKE_CURRENT_BINARY_DIR}/install_scratch)
 
 add_test(NAME install_into_destdir_and_prefix

@@ -153,14 +153,13 @@ for sources in "$one" "$two"; do
 done
 same_files "$one/build/veldo" "$two/build/veldo"
 same_files "$(echo "$one"/build/package/veldo_*.deb)" "$(echo "$two"/build/package/veldo_*.deb)"
-# The Windows zip needs the cross toolchain and a program that builds for
-# Windows; until both are here, it is left out and said so.
+# The Windows zip comes from the cross build of the `windows` preset; until
+# its toolchain file is here, the zip is left out, and that is said.
 toolchain=cmake/mingw-w64-x86_64.cmake
-if [[ -f $toolchain ]] && command -v x86_64-w64-mingw32-g++ >/dev/null; then
+if [[ -f $toolchain ]] && cmake --list-presets 2>/dev/null | grep -q '"windows"'; then
   for sources in "$one" "$two"; do
-    cmake -S "$sources" -B "$sources/build-windows" "${release[@]}" \
-      -DCMAKE_TOOLCHAIN_FILE="$(pwd)/$sources/$toolchain" >/dev/null
-    cmake --build "$sources/build-windows" >/dev/null
+    (cd "$sources" && cmake --preset windows -DVELDO_BUILD_TESTS=OFF >/dev/null &&
+      cmake --build build-windows >/dev/null)
     package "$sources/build-windows" ZIP
   done
   same_files "$one/build-windows/veldo.exe" "$two/build-windows/veldo.exe"
@@ -174,7 +173,7 @@ if [[ -f $toolchain ]] && command -v x86_64-w64-mingw32-g++ >/dev/null; then
     false
   fi
 else
-  echo "no Windows cross build ($toolchain, x86_64-w64-mingw32-g++): veldo.exe and the zip not checked"
+  echo "no $toolchain and no windows preset: veldo.exe and the Windows zip not checked"
 fi
 end
 

@@ -17,12 +17,14 @@ add_test(NAME install_into_destdir_and_prefix
 set_tests_properties(install_into_destdir_and_prefix PROPERTIES
                      FIXTURES_SETUP veldo_installed RESOURCE_LOCK veldo_install_scratch)
 
-# The same harness as veldo_test_support's, built again to start the
-# installed program; only the support headers are taken from that library.
-add_executable(veldo_installed_tests program_pipe_test.cpp support/program_run.cpp)
+# The harness of veldo_test_support built again, whatever files it has, to
+# start the installed program instead of the built one.
+get_target_property(support_sources veldo_test_support SOURCES)
+add_executable(veldo_installed_tests program_pipe_test.cpp ${support_sources})
 target_include_directories(veldo_installed_tests PRIVATE
-  $<TARGET_PROPERTY:veldo_test_support,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(veldo_installed_tests PRIVATE veldo_warnings GTest::gtest_main)
+  $<TARGET_PROPERTY:veldo_test_support,INCLUDE_DIRECTORIES>)
+target_link_libraries(veldo_installed_tests PRIVATE
+  $<TARGET_PROPERTY:veldo_test_support,LINK_LIBRARIES> GTest::gtest_main)
 target_compile_definitions(veldo_installed_tests PRIVATE
   VELDO_PROGRAM_PATH="${VELDO_INSTALL_SCRATCH}/destdir/usr/bin/veldo")
 

@@ -115,6 +115,17 @@ begin "Debian package and manual pages"
 package build DEB
 deb=$(echo build/package/veldo_*.deb)
 dpkg-deb --field "$deb" Package Version Architecture Section Depends
+# Exactly these files; the lintian override only for a program that loads
+# no shared library.
+wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/changelog.gz
+  ./usr/share/doc/veldo/copyright ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz)
+readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
+listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
+if [[ $listed != "$(printf '%s\n' "${wanted[@]}" | LC_ALL=C sort)" ]]; then
+  printf '%s holds\n%s\ninstead of\n' "$deb" "$listed" >&2
+  printf '%s\n' "${wanted[@]}" >&2
+  false
+fi
 lintian --fail-on error,warning "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
 mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
 echo "$deb: lintian and mandoc have nothing to say"

@@ -102,10 +102,22 @@ for corpus in fuzz/corpus/*/; do
 done
 end
 
+# The sources: the files that git knows, as the work tree has them now; in a
+# tree without git, every file outside the build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  list_sources() {
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done
+  }
+  last_change=$(git log -1 --format=%ct)
+else
+  list_sources() { find . \( -path './build*' -o -path ./.git \) -prune -o -type f -print0; }
+  last_change=$(list_sources | xargs -0 stat -c %Y | sort -n | tail -n 1)
+fi
 # Packages take every time stamp from SOURCE_DATE_EPOCH, as Debian's builds
 # do: by default the time of the last commit. CPack gives the members of a
 # .deb the mode that the umask leaves; dpkg-buildpackage packs under 022.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$last_change}
 package() { # build folder, generator
   rm -rf "$1/package"
   (umask 022 && cd "$1" && cpack -G "$2" -B package >package.log 2>&1) || { cat "$1/package.log"; return 1; }
@@ -131,13 +143,9 @@ mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
 echo "$deb: lintian and mandoc have nothing to say"
 end
 
-# Only what the sources are: the files that git knows, with what is in the
-# work tree now.
 copy_sources() { # destination, extra tar options
   mkdir -p "$1"
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
-    tar --null -T - -cf - | tar -x -C "$1" "${@:2}"
+  list_sources | tar --null -T - -cf - | tar -x -C "$1" "${@:2}"
 }
 same_files() { # file in the first build, file in the second
   if ! cmp "$1" "$2"; then
@@ -184,7 +192,7 @@ if [[ -f $toolchain ]] && cmake --list-presets 2>/dev/null | grep -q '"windows"'
     false
   fi
 else
-  echo "no $toolchain and no windows preset: veldo.exe and the Windows zip not checked"
+  echo "no Windows cross build here ($toolchain and the windows preset): veldo.exe and the zip not checked"
 fi
 end
 

@@ -22,7 +22,9 @@
 #
 # Every file is the same for the same sources wherever they are built: the
 # pages are compressed with gzip -n (no name, no time in the header), and the
-# packages take their times from SOURCE_DATE_EPOCH.
+# packages take their times from SOURCE_DATE_EPOCH. Run cpack under umask 022,
+# as dpkg-buildpackage does: CPack gives the members of the .deb's ar archive
+# the mode that the umask leaves.
 
 include(GNUInstallDirs)
 

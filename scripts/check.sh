@@ -69,10 +69,11 @@ tidy() {
     return 1
   fi
 }
-# The sanitized build's database has every source but the fuzz targets, with
-# asserts on; its GCC-only warning options mean nothing to clang-tidy.
+# The sanitized build's database has every source, with asserts on; the fuzz
+# targets are taken from the fuzz build's, where they are built as such. Its
+# GCC-only warning options mean nothing to clang-tidy.
 tidy -p build-sanitize -extra-arg=-Wno-unknown-warning-option \
-  "$root/(app|console|numbers|factoring|decomposition|tests)/"
+  "$root/((app|console|numbers|factoring|decomposition|tests)/|fuzz/replay_main\.cpp)"
 tidy -p build-fuzz "$root/fuzz/"
 echo "no findings"
 end

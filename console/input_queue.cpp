@@ -1,6 +1,7 @@
 #include "console/input_queue.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ int hand_out(InputQueue& in, const KeyPress& key) {
   return key.code;
 }
 
-std::string take_line(InputQueue& in, std::size_t max_kept, bool (*fill)()) {
+std::string take_line(InputQueue& in, std::size_t max_kept, const std::function<bool()>& fill) {
   std::string line;
   std::size_t length = 0;  // the whole line, also the bytes not kept
   char last = 0;

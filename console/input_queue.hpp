@@ -10,6 +10,7 @@
 // kEndOfInput once the input has ended.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,6 @@ int hand_out(InputQueue& in, const KeyPress& key);
 // `fill` is called to append more bytes and returns false when none came:
 // the line then holds what was read. At most `max_kept` bytes are kept, so
 // a line of any length costs O(max_kept) memory.
-std::string take_line(InputQueue& in, std::size_t max_kept, bool (*fill)());
+std::string take_line(InputQueue& in, std::size_t max_kept, const std::function<bool()>& fill);
 
 }  // namespace veldo

@@ -48,8 +48,13 @@ struct Command {
   std::string name;
   std::vector<Process> pipeline;  // each process's output is the next one's input
   std::string input;              // the first process's standard input
-  std::vector<double> ms;         // one wall time per round
-  long peak_kib = 0;              // the first process's peak resident memory
+};
+
+// A command's rounds.
+struct Samples {
+  std::vector<double> ms;      // wall time
+  std::vector<double> faults;  // the first process's page faults
+  long peak_kib = 0;           // the first process's peak resident memory, over all rounds
 };
 
 double now_ms() {
@@ -85,9 +90,14 @@ pid_t spawn(const Process& process, int in, int out) {
   return pid;
 }
 
-// Runs the pipeline once, output to `sink`; returns its wall time in ms and
-// stores the first process's peak resident memory in KiB.
-double run_once(const Command& command, int sink, long& peak_kib) {
+// What one run of a pipeline cost its first process.
+struct Usage {
+  long peak_kib = 0;  // peak resident memory
+  long faults = 0;    // page faults, each the first touch of a page
+};
+
+// Runs the pipeline once, output to `sink`; returns its wall time in ms.
+double run_once(const Command& command, int sink, Usage& first) {
   const int input = open_or_fail(command.input, O_RDONLY);
   std::vector<pid_t> pids;
   const double start = now_ms();
@@ -117,7 +127,7 @@ double run_once(const Command& command, int sink, long& peak_kib) {
                    command.pipeline[i][0].c_str(), status);
       std::exit(2);
     }
-    if (i == 0) peak_kib = usage.ru_maxrss;
+    if (i == 0) first = {usage.ru_maxrss, usage.ru_minflt + usage.ru_majflt};
   }
   return now_ms() - start;
 }
@@ -183,57 +193,59 @@ int main(int argc, char** argv) {
   // The report itself, for cat to copy.
   const std::string report = directory + "/report";
   {
-    Command make{"report", {{program}}, directory + "/" + longest, {}, 0};
+    Command make{"report", {{program}}, directory + "/" + longest};
     const int out = open_or_fail(report, O_WRONLY | O_CREAT | O_TRUNC);
-    long ignored = 0;
+    Usage ignored;
     run_once(make, out, ignored);
     ::close(out);
   }
 
   std::vector<Command> commands = {
-      {"empty static C program", {{empty}}, nothing, {}, 0},
-      {"/bin/true", {{"/bin/true"}}, nothing, {}, 0},
-      {"veldo, N = 12", {{program}}, directory + "/12", {}, 0},
-      {"veldo, N = " + longest + " > /dev/null", {{program}}, directory + "/" + longest, {}, 0},
-      {"cat report > /dev/null", {{"cat", report}}, nothing, {}, 0},
-      {"veldo, N = " + longest + " | cat", {{program}, {"cat"}}, directory + "/" + longest, {}, 0},
-      {"cat report | cat", {{"cat", report}, {"cat"}}, nothing, {}, 0},
+      {"empty static C program", {{empty}}, nothing},
+      {"/bin/true", {{"/bin/true"}}, nothing},
+      {"veldo, N = 12", {{program}}, directory + "/12"},
+      {"veldo, N = " + longest + " > /dev/null", {{program}}, directory + "/" + longest},
+      {"cat report > /dev/null", {{"cat", report}}, nothing},
+      {"veldo, N = " + longest + " | cat", {{program}, {"cat"}}, directory + "/" + longest},
+      {"cat report | cat", {{"cat", report}, {"cat"}}, nothing},
   };
   const std::size_t first_hard = commands.size();
   for (const std::string& n : hard) {
-    commands.push_back({"veldo, N = " + n, {{program}}, directory + "/" + n, {}, 0});
+    commands.push_back({"veldo, N = " + n, {{program}}, directory + "/" + n});
   }
   const std::size_t first_other = commands.size();
   for (const std::string& other : others) {
-    commands.push_back({other + ", N = 12", {{other}}, directory + "/12", {}, 0});
+    commands.push_back({other + ", N = 12", {{other}}, directory + "/12"});
     commands.push_back(
-        {other + ", N = " + longest + " > /dev/null", {{other}}, directory + "/" + longest, {}, 0});
+        {other + ", N = " + longest + " > /dev/null", {{other}}, directory + "/" + longest});
   }
 
   // A few rounds first, unmeasured, bring every file and binary into the
   // page cache.
   std::mt19937 shuffle(20261222);
+  std::vector<Samples> samples(commands.size());
   std::vector<std::size_t> order(commands.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   constexpr int kWarmUpRounds = 3;
   for (int round = -kWarmUpRounds; round < rounds; ++round) {
     std::shuffle(order.begin(), order.end(), shuffle);
     for (const std::size_t i : order) {
-      long peak = 0;
-      const double ms = run_once(commands[i], sink, peak);
+      Usage usage;
+      const double ms = run_once(commands[i], sink, usage);
       if (round < 0) continue;
-      commands[i].ms.push_back(ms);
-      commands[i].peak_kib = std::max(commands[i].peak_kib, peak);
+      samples[i].ms.push_back(ms);
+      samples[i].faults.push_back(static_cast<double>(usage.faults));
+      samples[i].peak_kib = std::max(samples[i].peak_kib, usage.peak_kib);
     }
   }
 
   std::vector<double> medians;
-  for (const Command& c : commands) medians.push_back(median(c.ms));
+  for (const Samples& s : samples) medians.push_back(median(s.ms));
   std::size_t hardest = first_hard;
   for (std::size_t i = first_hard; i < first_other; ++i) {
     if (medians[i] > medians[hardest]) hardest = i;
   }
-  const long longest_peak_kib = commands[3].peak_kib;
+  const long longest_peak_kib = samples[3].peak_kib;
 
   std::printf("Medians of %d interleaved rounds, each process started with posix_spawn.\n\n", rounds);
   std::printf("| measure | ratio | target |\n| --- | --- | --- |\n");
@@ -251,15 +263,15 @@ int main(int argc, char** argv) {
 
   // posix_spawn's child shares this process's memory until its exec, and
   // the kernel counts the memory a process had before its exec into its
-  // peak: no child's peak reads below this process's own.
-  rusage self{};
-  getrusage(RUSAGE_SELF, &self);
-  std::printf("\nNo peak below reads less than the timer's own, %.1f MiB.\n",
-              static_cast<double>(self.ru_maxrss) / 1024);
-  std::printf("\n| command | median | peak resident memory |\n| --- | --- | --- |\n");
+  // peak: each peak holds what the timer held at that moment, and the empty
+  // program's peak is the floor of the column.
+  std::printf("\nEvery peak includes the timer's own memory at the start; the empty program's is"
+              " the floor.\n");
+  std::printf("\n| command | median | peak resident memory | page faults (median) |\n"
+              "| --- | --- | --- | --- |\n");
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    std::printf("| %s | %.3f ms | %.1f MiB |\n", commands[i].name.c_str(), medians[i],
-                static_cast<double>(commands[i].peak_kib) / 1024);
+    std::printf("| %s | %.3f ms | %.1f MiB | %.0f |\n", commands[i].name.c_str(), medians[i],
+                static_cast<double>(samples[i].peak_kib) / 1024, median(samples[i].faults));
   }
 
   ::close(sink);

@@ -84,7 +84,7 @@ void write_prime_verdict(Text& out, std::string_view n) {
 }
 
 void write_summary(Text& out, std::string_view n, const PairTable& pairs) {
-  const std::size_t count = pairs.small_factors.size();
+  const std::size_t count = pairs.size();
   out << "\n\n\n\r - RIEPILOGO -" << "\n\n\r il numero " << n;
   if (count == 1) {
     out << " ammette una sola scomposizione in due fattori:\n";
@@ -95,8 +95,8 @@ void write_summary(Text& out, std::string_view n, const PairTable& pairs) {
   const std::string product = equals_n(n);
   int lines_since_pause = 0;
   for (std::size_t j = 0; j < count; ++j) {
-    out << "\n\r" << j + 1 << ") ---> " << pairs.small_factors[j] << " x "
-        << pairs.large_factors[j] << product;
+    out << "\n\r" << j + 1 << ") ---> " << std::uint64_t{pairs.small(j)} << " x "
+        << pairs.large(j) << product;
     if (++lines_since_pause == kLinesPerPage) {
       out << "\n" << "\n Per continuare, premere un tasto qualsiasi...\n";
       out.write();
@@ -118,16 +118,15 @@ void decompose(std::uint64_t n) {
   write_heading(out, n_text);
 
   const PairTable pairs = find_factor_pairs(n);
-  assert(pairs.small_factors.size() == pairs.large_factors.size());
   const std::string product_and_rule = equals_n(n_text) + std::string(kShortRule);
-  for (std::size_t j = 0; j < pairs.small_factors.size(); ++j) {
-    const std::uint64_t a = pairs.small_factors[j];
-    const std::uint64_t b = pairs.large_factors[j];
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    const std::uint64_t a = pairs.small(j);
+    const std::uint64_t b = pairs.large(j);
     assert(a >= 2 && a <= b && a * b == n);
     write_pair_block(out, j + 1, a, b, product_and_rule);
   }
 
-  if (pairs.small_factors.empty()) {
+  if (pairs.empty()) {
     write_prime_verdict(out, n_text);
   } else {
     write_summary(out, n_text, pairs);

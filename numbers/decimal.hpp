@@ -23,9 +23,9 @@ bool parse_number(std::string_view text, std::uint64_t& number);
 inline constexpr std::size_t kMaxDecimalDigits = 20;
 
 // Writes the decimal text of `value` to `out`, which has room for
-// kMaxDecimalDigits bytes, and returns its length; the bytes of that room
-// after the text may be overwritten. Exact for every 64-bit value. O(1): no
-// loop over the digits, for the numbers of a long report.
+// kMaxDecimalDigits bytes, and returns its length. Exact for every 64-bit
+// value; two digits per table lookup and no division but by constants, for
+// the hundreds of thousands of numbers of a long report.
 std::size_t format_decimal(std::uint64_t value, char* out);
 
 // The decimal text of `value`; exact for every 64-bit value. The plain

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "numbers/decimal.hpp"
+#include "numbers/decimal_counter.hpp"
 
 namespace veldo {
 namespace {
@@ -148,6 +149,25 @@ TEST(FormatDecimal, AgreesWithToDecimalAndStaysInItsRoom) {
     ASSERT_LE(length, kMaxDecimalDigits);
     EXPECT_EQ(to_decimal(value), std::string(room, length));
     EXPECT_EQ(std::string(kGuard, '#'), std::string(room + kMaxDecimalDigits, kGuard));
+  }
+}
+
+// The counted text against the rendered one, from several starts: through
+// every carry up to a million, and over each 99...9 to 10...0 boundary up
+// to the longest text.
+TEST(DecimalCounter, CountsAsToDecimalRenders) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs = {{0, 1000001}};
+  for (std::uint64_t p = 10000000; p <= 10000000000000000000ULL / 10; p *= 10) {
+    runs.emplace_back(p - 3, 6);
+  }
+  runs.emplace_back(9999999999999999997ULL, 3);  // the last step reaches 20 digits
+  for (const auto& [start, steps] : runs) {
+    DecimalCounter counter(start);
+    for (std::uint64_t value = start; value < start + steps; ++value) {
+      ASSERT_EQ(to_decimal(value), counter.text()) << "from " << start;
+      counter.increment();
+    }
+    EXPECT_EQ(to_decimal(start + steps), counter.text()) << "from " << start;
   }
 }
 

@@ -12,7 +12,8 @@
 // Usage: veldo_spawn_timer [--rounds R] [--program PATH] [--empty PATH]
 //                          [--also PATH]...
 // Each --also adds another build of the program, timed in the same rounds
-// for N = 12 and for the longest report, to compare builds side by side.
+// for N = 12 and for the longest report to /dev/null and through cat, to
+// compare builds side by side.
 
 #include <algorithm>
 #include <cerrno>
@@ -218,6 +219,8 @@ int main(int argc, char** argv) {
     commands.push_back({other + ", N = 12", {{other}}, directory + "/12"});
     commands.push_back(
         {other + ", N = " + longest + " > /dev/null", {{other}}, directory + "/" + longest});
+    commands.push_back(
+        {other + ", N = " + longest + " | cat", {{other}, {"cat"}}, directory + "/" + longest});
   }
 
   // A few rounds first, unmeasured, bring every file and binary into the

@@ -17,7 +17,7 @@ namespace {
 // hundred system calls, small enough to stay in cache. Output is written in
 // blocks of this size while nothing waits: every wait flushes first, so a
 // block never holds back text that the user must see.
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = 128 * 1024;
 
 // A pipe as large as the kernel lets anyone make it without privileges
 // (the default of /proc/sys/fs/pipe-max-size): the program runs that far

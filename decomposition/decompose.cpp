@@ -63,10 +63,7 @@ char* put(char* out, const PaddedText<kCapacity>& text) {
   return out + text.size;
 }
 
-char* put(char* out, const DecimalCounter& counter) {
-  std::memcpy(out, counter.text().data(), DecimalCounter::kStorage);
-  return out + counter.text().size();
-}
+char* put(char* out, const DecimalCounter& counter) { return counter.copy_to(out); }
 
 char* put(char* out, std::uint64_t value) { return out + format_decimal(value, out); }
 
@@ -169,6 +166,9 @@ void decompose(std::uint64_t n) {
   write_heading(n_text);
 
   const PairTable pairs = find_factor_pairs(n);
+  // No number below 2^64 has more than 103,680 divisors, so the pair
+  // numbers fit the counters.
+  assert(pairs.size() <= DecimalCounter::kMax);
   Product product;
   product.append(" = ");
   product.append(n_text);

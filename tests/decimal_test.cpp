@@ -153,18 +153,18 @@ TEST(FormatDecimal, AgreesWithToDecimalAndStaysInItsRoom) {
 }
 
 // The counted text against the rendered one, from several starts: through
-// every carry up to a million, and over each 99...9 to 10...0 boundary up
-// to the longest text.
+// every carry up to a million, and up to the largest count, whose text
+// fills the word.
 TEST(DecimalCounter, CountsAsToDecimalRenders) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs = {{0, 1000001}};
-  for (std::uint64_t p = 10000000; p <= 10000000000000000000ULL / 10; p *= 10) {
-    runs.emplace_back(p - 3, 6);
-  }
-  runs.emplace_back(9999999999999999997ULL, 3);  // the last step reaches 20 digits
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> runs = {
+      {0, 1000001}, {9999990, 20}, {DecimalCounter::kMax - 3, 3}};
   for (const auto& [start, steps] : runs) {
     DecimalCounter counter(start);
     for (std::uint64_t value = start; value < start + steps; ++value) {
       ASSERT_EQ(to_decimal(value), counter.text()) << "from " << start;
+      char copy[8];
+      ASSERT_EQ(copy + counter.size(), counter.copy_to(copy));
+      ASSERT_EQ(counter.text(), std::string(copy, counter.size()));
       counter.increment();
     }
     EXPECT_EQ(to_decimal(start + steps), counter.text()) << "from " << start;

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "decomposition/miller_rabin.hpp"
+#include "factoring/miller_rabin.hpp"
 #include "numbers/decimal.hpp"
 
 namespace veldo::bench {

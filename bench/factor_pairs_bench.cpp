@@ -8,7 +8,7 @@
 
 #include "bench/bench_numbers.hpp"
 #include "decomposition/factor_pairs.hpp"
-#include "decomposition/factorize.hpp"
+#include "factoring/factorize.hpp"
 
 namespace veldo::bench {
 namespace {

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "decomposition/factor_pairs.hpp"
-#include "decomposition/integer_root.hpp"
-#include "decomposition/montgomery.hpp"
+#include "factoring/integer_root.hpp"
+#include "factoring/montgomery.hpp"
 
 namespace veldo::bench {
 namespace {

@@ -18,8 +18,10 @@ volatile std::sig_atomic_t g_is_terminal = 0;
 volatile std::sig_atomic_t g_phase = static_cast<std::sig_atomic_t>(TerminalPhase::saved);
 
 // Signals whose default action ends the process; the terminal is put back
-// before they do.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// before they do. SIGABRT is among them because a failed assert, a sanitizer
+// report and an exception that nothing catches all end in abort(), and none
+// of them may leave a terminal without echo.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 termios mode_for(TerminalPhase phase, const termios& saved) {
   termios mode = saved;

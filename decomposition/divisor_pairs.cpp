@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "decomposition/integer_root.hpp"
+#include "factoring/integer_root.hpp"
 
 namespace veldo {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "decomposition/pair_table.hpp"
-#include "decomposition/prime_powers.hpp"
+#include "factoring/factorization.hpp"
 
 namespace veldo {
 

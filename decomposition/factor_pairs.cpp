@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "decomposition/divisor_pairs.hpp"
-#include "decomposition/factorize.hpp"
+#include "factoring/factorize.hpp"
 
 namespace veldo {
 

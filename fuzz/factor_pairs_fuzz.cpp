@@ -16,15 +16,14 @@
 #include <string_view>
 
 #include "decomposition/factor_pairs.hpp"
-#include "decomposition/factorize.hpp"
+#include "factoring/factorize.hpp"
+#include "factoring/uint128.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "numbers/decimal.hpp"
 #include "tests/support/reference_prime.hpp"
 
 namespace veldo::fuzz {
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
   std::uint64_t n = 0;
@@ -39,15 +38,13 @@ std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
 // The number of divisors of n, from a factorization checked to be n's.
 std::uint64_t divisor_count(std::uint64_t n) {
   const Factorization factorization = factorize(n);
-  require(factorization.count >= 0 && factorization.count <= kMaxDistinctPrimes,
-          "the factorization has room for its primes");
-  u128 product = 1;
+  uint128 product = 1;
   std::uint64_t divisors = 1;
   std::uint64_t previous_prime = 1;
   for (int i = 0; i < factorization.count; ++i) {
     const PrimePower& power = factorization.powers[static_cast<std::size_t>(i)];
     require(power.prime > previous_prime, "the primes ascend and are distinct");
-    require(testing::reference_is_prime(power.prime), "every factor is prime");
+    require(test_support::reference_is_prime(power.prime), "every factor is prime");
     require(power.exponent >= 1 && power.exponent < 64, "every exponent is a possible one");
     for (int e = 0; e < power.exponent; ++e) {
       product *= power.prime;
@@ -67,11 +64,11 @@ void check_pairs(std::uint64_t n) {
     const std::uint64_t a = pairs.small(j);
     const std::uint64_t b = pairs.large(j);
     require(a >= 2 && a <= b, "2 <= a <= b");
-    require(static_cast<u128>(a) * b == n, "a x b = n");
+    require(static_cast<uint128>(a) * b == n, "a x b = n");
     if (j > 0) {
       require(a < pairs.small(j - 1), "the small factors descend strictly");
-      require(static_cast<u128>(a) + b > static_cast<u128>(pairs.small(j - 1)) +
-                                              pairs.large(j - 1),
+      require(static_cast<uint128>(a) + b > static_cast<uint128>(pairs.small(j - 1)) +
+                                                pairs.large(j - 1),
               "the sums ascend strictly");
     }
   }

@@ -10,12 +10,11 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.hpp"
+#include "factoring/uint128.hpp"
 #include "numbers/decimal.hpp"
 
 namespace veldo::fuzz {
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 // Accepted: 1 to 19 ASCII digits, no leading zero unless the text is "0",
 // and at most "8999999999999999999", which for digit strings of equal
@@ -27,7 +26,7 @@ bool reference_parse(std::string_view text, std::uint64_t& number) {
   }
   if (text.size() > 1 && text.front() == '0') return false;
   if (text.size() == 19 && text > std::string_view("8999999999999999999")) return false;
-  u128 value = 0;
+  uint128 value = 0;
   for (const char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
   number = static_cast<std::uint64_t>(value);
   return true;
@@ -35,7 +34,7 @@ bool reference_parse(std::string_view text, std::uint64_t& number) {
 
 std::string reference_decimal(std::uint64_t value) {
   std::string reversed;
-  u128 rest = value;
+  uint128 rest = value;
   do {
     reversed += static_cast<char>('0' + static_cast<int>(rest % 10));
     rest /= 10;

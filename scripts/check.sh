@@ -27,36 +27,30 @@ begin() {
 end() { timings+=("$(printf '%-34s %5d s' "$stage" $((SECONDS - stage_started)))"); }
 trap 'printf "\n==== FAILED: %s\n" "$stage" >&2' ERR
 
+# The configurations are CMakePresets.json's; the checks add warnings as
+# errors, which a user's build leaves off.
 begin "release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
-ctest --test-dir build --output-on-failure --timeout 600 --parallel "$jobs"
+cmake --preset release -DVELDO_WERROR=ON
+cmake --build --preset release
+ctest --preset release --timeout 600 --parallel "$jobs"
 end
 
-# -O1 as the sanitizers' documentation advises; without NDEBUG, so every
-# assert is checked as well.
 begin "sanitized build and tests"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DVELDO_SANITIZE=address,undefined \
-  -DVELDO_BUILD_BENCH=OFF
-cmake --build build-sanitize
+cmake --preset sanitize -DVELDO_WERROR=ON
+cmake --build --preset sanitize
 # The tests start the sanitized program too; it inherits these, so a finding
 # in the child aborts it, which its test sees as a signal and a report on
 # standard error.
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1
-ctest --test-dir build-sanitize --output-on-failure --timeout 1200 --parallel "$jobs"
+ctest --preset sanitize --timeout 1200 --parallel "$jobs"
 end
 
 # The fuzz build is configured first: its compile database, made by Clang,
 # is the one that holds the fuzz targets.
-fuzz_configure=(-S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
-  -DVELDO_FUZZ=ON -DVELDO_SANITIZE=address,undefined
-  -DVELDO_BUILD_TESTS=OFF -DVELDO_BUILD_BENCH=OFF)
 
 begin "clang-tidy"
-cmake "${fuzz_configure[@]}" >/dev/null
+cmake --preset fuzz -DVELDO_WERROR=ON >/dev/null
 root=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,16 +62,17 @@ tidy() {
     return 1
   fi
 }
-# The sanitized build's database has every source but the fuzz targets, with
-# asserts on; its GCC-only warning options mean nothing to clang-tidy.
+# The sanitized build's database has every source, with asserts on; the fuzz
+# targets are taken from the fuzz build's, where they are built as such. Its
+# GCC-only warning options mean nothing to clang-tidy.
 tidy -p build-sanitize -extra-arg=-Wno-unknown-warning-option \
-  "$root/(app|console|numbers|decomposition|tests)/"
+  "$root/((app|console|numbers|factoring|decomposition|tests)/|fuzz/replay_main\.cpp)"
 tidy -p build-fuzz "$root/fuzz/"
 echo "no findings"
 end
 
 begin "fuzz targets, ${fuzz_seconds} s each"
-cmake --build build-fuzz
+cmake --build --preset fuzz
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
   target=build-fuzz/fuzz/${name}_fuzz

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "decomposition/factor_pairs.hpp"
+#include "factoring/uint128.hpp"
 #include "numbers/decimal.hpp"
+#include "tests/support/reference_pow_mod.hpp"
 
 namespace veldo {
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 struct Pair {
   std::uint64_t a;
@@ -49,7 +49,7 @@ void expect_exact_pairs(std::uint64_t n, const std::vector<Pair>& pairs,
   EXPECT_EQ(expected_count, pairs.size());
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     const Pair& p = pairs[j];
-    EXPECT_EQ(static_cast<u128>(n), static_cast<u128>(p.a) * p.b) << "pair " << j;
+    EXPECT_EQ(static_cast<uint128>(n), static_cast<uint128>(p.a) * p.b) << "pair " << j;
     EXPECT_TRUE(2 <= p.a && p.a <= p.b) << "pair " << j;
     if (j > 0) {
       EXPECT_GT(pairs[j - 1].a, p.a) << "pair " << j;
@@ -146,7 +146,7 @@ std::size_t pair_count_from_divisor_count(std::uint64_t divisor_count) {
 std::uint64_t divisor_count(std::uint64_t n) {
   std::uint64_t count = 1;
   std::uint64_t p = 2;
-  for (; static_cast<u128>(p) * p * p <= n; ++p) {
+  for (; static_cast<uint128>(p) * p * p <= n; ++p) {
     std::uint64_t e = 0;
     while (n % p == 0) {
       n /= p;
@@ -157,23 +157,17 @@ std::uint64_t divisor_count(std::uint64_t n) {
   if (n == 1) return count;
   // Every prime factor of n is now above its cube root: n is p, p^2 or p q.
   std::uint64_t r = static_cast<std::uint64_t>(__builtin_sqrtl(static_cast<long double>(n)));
-  while (static_cast<u128>(r) * r > n) --r;
-  while (static_cast<u128>(r + 1) * (r + 1) <= n) ++r;
+  while (static_cast<uint128>(r) * r > n) --r;
+  while (static_cast<uint128>(r + 1) * (r + 1) <= n) ++r;
   if (r * r == n) return count * 3;
-  auto pow_mod = [n](std::uint64_t base, std::uint64_t e) {
-    std::uint64_t result = 1;
-    for (base %= n; e != 0; e >>= 1) {
-      if (e & 1) result = static_cast<std::uint64_t>(static_cast<u128>(result) * base % n);
-      base = static_cast<std::uint64_t>(static_cast<u128>(base) * base % n);
-    }
-    return result;
-  };
   // Fermat to several bases (a base that n divides says nothing): no
   // product of two primes is a Carmichael number, and one that passes all
   // six bases is far too rare to meet in this sample.
   bool probable_prime = true;
   for (std::uint64_t a : {2, 3, 5, 7, 11, 13}) {
-    if (a % n != 0) probable_prime = probable_prime && pow_mod(a, n - 1) == 1;
+    if (a % n != 0) {
+      probable_prime = probable_prime && test_support::reference_pow_mod(a, n - 1, n) == 1;
+    }
   }
   return count * (probable_prime ? 2 : 4);
 }

@@ -9,19 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include "decomposition/ecm.hpp"
-#include "decomposition/factorize.hpp"
-#include "decomposition/integer_root.hpp"
-#include "decomposition/miller_rabin.hpp"
-#include "decomposition/pollard_brent.hpp"
+#include "factoring/ecm.hpp"
+#include "factoring/factorize.hpp"
+#include "factoring/integer_root.hpp"
+#include "factoring/miller_rabin.hpp"
+#include "factoring/pollard_brent.hpp"
+#include "factoring/uint128.hpp"
 #include "tests/support/reference_prime.hpp"
 
 namespace veldo {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
-
-using testing::reference_is_prime;
+using test_support::reference_is_prime;
 
 std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint64_t high) {
   std::uniform_int_distribution<std::uint64_t> pick(low, high);
@@ -34,7 +33,7 @@ std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint
 // Checks that `f` is a factorization of n into primes: ascending distinct
 // primes, each confirmed by the reference test, whose product is n.
 void expect_factorization_of(std::uint64_t n, const Factorization& f) {
-  u128 product = 1;
+  uint128 product = 1;
   for (int i = 0; i < f.count; ++i) {
     const PrimePower& power = f.powers[static_cast<std::size_t>(i)];
     EXPECT_TRUE(reference_is_prime(power.prime)) << power.prime;
@@ -44,7 +43,7 @@ void expect_factorization_of(std::uint64_t n, const Factorization& f) {
     }
     for (int e = 0; e < power.exponent; ++e) product *= power.prime;
   }
-  EXPECT_EQ(static_cast<u128>(n), product);
+  EXPECT_EQ(static_cast<uint128>(n), product);
 }
 
 TEST(IsPrime, AgreesWithSieveBelow2To20) {
@@ -143,7 +142,7 @@ TEST(IntegerSqrt, AgreesWithDefinitionOnRandomNumbers) {
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t n = rng() >> (i % 40);
     const std::uint64_t r = integer_sqrt(n);
-    ASSERT_TRUE(static_cast<u128>(r) * r <= n && static_cast<u128>(r + 1) * (r + 1) > n) << n;
+    ASSERT_TRUE(static_cast<uint128>(r) * r <= n && static_cast<uint128>(r + 1) * (r + 1) > n) << n;
   }
 }
 
@@ -158,7 +157,7 @@ TEST(PollardBrent, SplitsSemiprimesOfEverySize) {
       SCOPED_TRACE(n);
       std::uint64_t factor = 0;
       bool found = false;
-      for (std::uint64_t c = 1; c <= 10 && !found; ++c) found = pollard_brent(n, c, factor);
+      for (std::uint64_t c = 1; c <= 10 && !found; ++c) found = pollard_brent_find_factor(n, c, factor);
       ASSERT_TRUE(found);
       EXPECT_TRUE(factor == p || factor == q);
     }

@@ -1,12 +1,14 @@
-#include "decomposition/ecm.hpp"
+#include "factoring/ecm.hpp"
 
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 
-#include "decomposition/binary_gcd.hpp"
-#include "decomposition/montgomery.hpp"
+#include "factoring/gcd.hpp"
+#include "factoring/montgomery.hpp"
+#include "factoring/small_primes.hpp"
+#include "factoring/uint128.hpp"
 
 namespace veldo {
 namespace {
@@ -16,25 +18,19 @@ namespace {
 constexpr std::uint64_t kGiant = 60;
 constexpr std::array<std::uint64_t, 8> kBabies = {1, 7, 11, 13, 17, 19, 23, 29};
 
-constexpr bool is_small_prime(std::uint64_t q) {
-  if (q < 2) return false;
-  for (std::uint64_t d = 2; d * d <= q; ++d) {
-    if (q % d == 0) return false;
-  }
-  return true;
-}
-
 // The stage 1 multiplier: the product of p^e <= B1 over the primes p <= B1,
 // as little-endian 64-bit limbs.
 constexpr std::size_t kScalarLimbs = 5;
 struct Scalar {
   std::array<std::uint64_t, kScalarLimbs> limbs;
   int bits;
+  bool fits;  // false when the product overflowed kScalarLimbs limbs
 };
 
 constexpr Scalar make_stage1_scalar(std::uint64_t b1) {
   Scalar s{};
   s.limbs[0] = 1;
+  s.fits = true;
   for (std::uint64_t p = 2; p <= b1; ++p) {
     if (!is_small_prime(p)) continue;
     std::uint64_t power = p;
@@ -45,7 +41,7 @@ constexpr Scalar make_stage1_scalar(std::uint64_t b1) {
       limb = static_cast<std::uint64_t>(t);
       carry = static_cast<std::uint64_t>(t >> 64);
     }
-    if (carry != 0) throw "stage 1 scalar needs more limbs";
+    s.fits = s.fits && carry == 0;
   }
   for (int i = static_cast<int>(kScalarLimbs) * 64 - 1; i >= 0; --i) {
     if ((s.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) {
@@ -75,6 +71,7 @@ constexpr bool is_stage2_pair(std::uint64_t b1, std::uint64_t b2, std::size_t m,
 template <std::uint64_t B1, std::uint64_t B2>
 struct Bounds {
   static constexpr Scalar kStage1 = make_stage1_scalar(B1);
+  static_assert(kStage1.fits, "the stage 1 scalar needs more limbs");
   static constexpr std::size_t kGiantSteps = (B2 + kGiant / 2) / kGiant + 1;
   static_assert(kGiantSteps < 256, "giant step indices are held in 8 bits");
 
@@ -170,29 +167,6 @@ Point ladder(const Montgomery& m, const Curve& curve, std::uint64_t x, int bits,
   return r0;
 }
 
-// a^-1 mod n by the extended Euclidean algorithm when gcd(a, n) = 1;
-// returns the gcd either way. The cofactors stay below n in absolute
-// value, so they fit in signed 64 bits for n < 2^63.
-std::uint64_t gcd_and_inverse(std::uint64_t a, std::uint64_t n, std::uint64_t& inverse) {
-  std::uint64_t r0 = n;
-  std::uint64_t r1 = a;
-  std::int64_t t0 = 0;
-  std::int64_t t1 = 1;
-  while (r1 != 0) {
-    const std::uint64_t q = r0 / r1;
-    const std::uint64_t r2 = r0 - q * r1;
-    const std::int64_t t2 = t0 - static_cast<std::int64_t>(q) * t1;
-    r0 = r1;
-    r1 = r2;
-    t0 = t1;
-    t1 = t2;
-  }
-  if (r0 == 1) {
-    inverse = static_cast<std::uint64_t>(t0 < 0 ? t0 + static_cast<std::int64_t>(n) : t0);
-  }
-  return r0;
-}
-
 // Suyama's curve for sigma: u = sigma^2 - 5, v = 4 sigma, start point
 // x = u^3 / v^3, (A + 2)/4 = (v - u)^3 (3u + v) / (16 u^3 v). Both
 // denominators are inverted with one inverse of their product. Returns the
@@ -212,7 +186,7 @@ std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curv
   const std::uint64_t a24_denominator = mont_mul(m, mont_mul(m, sixteen, u3), v);
   std::uint64_t inverse = 0;
   const std::uint64_t g =
-      gcd_and_inverse(from_montgomery(m, mont_mul(m, a24_denominator, v3)), m.n, inverse);
+      extended_gcd(from_montgomery(m, mont_mul(m, a24_denominator, v3)), m.n, inverse);
   if (g != 1) return g;
   const std::uint64_t inverse_mont = to_montgomery(m, inverse);
   curve.a24 = mont_mul(m, mont_mul(m, a24_numerator, v3), inverse_mont);
@@ -259,7 +233,7 @@ std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
   prefix[0] = points[0].z;
   for (std::size_t i = 1; i < kPoints; ++i) prefix[i] = mont_mul(m, prefix[i - 1], points[i].z);
   std::uint64_t inverse = 0;
-  if (gcd_and_inverse(from_montgomery(m, prefix[kPoints - 1]), m.n, inverse) != 1) {
+  if (extended_gcd(from_montgomery(m, prefix[kPoints - 1]), m.n, inverse) != 1) {
     return prefix[kPoints - 1];
   }
   // prefix holds (z_0 ... z_last) R, whose plain value was inverted.

@@ -1,4 +1,4 @@
-#include "decomposition/prime_powers.hpp"
+#include "factoring/factorization.hpp"
 
 #include <cassert>
 

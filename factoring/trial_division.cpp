@@ -1,11 +1,12 @@
-#include "decomposition/trial_division.hpp"
+#include "factoring/trial_division.hpp"
 
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
 
-#include "decomposition/montgomery.hpp"
+#include "factoring/montgomery.hpp"
+#include "factoring/small_primes.hpp"
 
 namespace veldo {
 namespace {
@@ -19,9 +20,7 @@ struct OddPrimeDivisor {
 constexpr std::size_t count_odd_primes_below(std::uint64_t bound) {
   std::size_t count = 0;
   for (std::uint64_t p = 3; p < bound; p += 2) {
-    bool prime = true;
-    for (std::uint64_t d = 3; d * d <= p; d += 2) prime = prime && p % d != 0;
-    if (prime) ++count;
+    if (is_small_prime(p)) ++count;
   }
   return count;
 }
@@ -32,9 +31,7 @@ constexpr std::array<OddPrimeDivisor, kOddPrimeCount> make_divisors() {
   std::array<OddPrimeDivisor, kOddPrimeCount> divisors{};
   std::size_t i = 0;
   for (std::uint64_t p = 3; p < kTrialDivisionBound; p += 2) {
-    bool prime = true;
-    for (std::uint64_t d = 3; d * d <= p; d += 2) prime = prime && p % d != 0;
-    if (prime) divisors[i++] = {p, inverse_mod_2_64(p), ~std::uint64_t{0} / p};
+    if (is_small_prime(p)) divisors[i++] = {p, inverse_mod_2_64(p), ~std::uint64_t{0} / p};
   }
   return divisors;
 }

@@ -1,10 +1,10 @@
-#include "decomposition/miller_rabin.hpp"
+#include "factoring/miller_rabin.hpp"
 
 #include <array>
 #include <bit>
 #include <cassert>
 
-#include "decomposition/montgomery.hpp"
+#include "factoring/montgomery.hpp"
 
 namespace veldo {
 namespace {

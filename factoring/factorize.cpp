@@ -1,15 +1,15 @@
-#include "decomposition/factorize.hpp"
+#include "factoring/factorize.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 
-#include "decomposition/ecm.hpp"
-#include "decomposition/integer_root.hpp"
-#include "decomposition/miller_rabin.hpp"
-#include "decomposition/pollard_brent.hpp"
-#include "decomposition/trial_division.hpp"
+#include "factoring/ecm.hpp"
+#include "factoring/integer_root.hpp"
+#include "factoring/miller_rabin.hpp"
+#include "factoring/pollard_brent.hpp"
+#include "factoring/trial_division.hpp"
 
 namespace veldo {
 namespace {
@@ -29,11 +29,12 @@ std::uint64_t find_divisor(std::uint64_t n) {
   // Each c gives an independent walk; one fails only when every prime of n
   // closes its cycle in the same step, so a few values always suffice.
   for (std::uint64_t c = 1;; ++c) {
-    if (pollard_brent(n, c, factor)) return factor;
+    if (pollard_brent_find_factor(n, c, factor)) return factor;
   }
 }
 
-struct Part {
+// value^exponent, a factor of n whose value is not yet known to be prime.
+struct PendingPower {
   std::uint64_t value;
   int exponent;
 };
@@ -48,11 +49,11 @@ Factorization factorize(std::uint64_t n) {
   // Parts still to split, each standing for value^exponent. A 63-bit
   // cofactor with no prime below 1024 has at most six prime factors, so the
   // stack never holds more than that many parts at once.
-  std::array<Part, 8> pending{};
+  std::array<PendingPower, 8> pending{};
   std::size_t size = 0;
   if (cofactor > 1) pending[size++] = {cofactor, 1};
   while (size > 0) {
-    const Part part = pending[--size];
+    const PendingPower part = pending[--size];
     std::uint64_t root = 0;
     if (is_prime(part.value)) {
       add_prime_power(result, part.value, part.exponent);

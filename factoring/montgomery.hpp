@@ -13,9 +13,9 @@
 #include <cassert>
 #include <cstdint>
 
-namespace veldo {
+#include "factoring/uint128.hpp"
 
-__extension__ typedef unsigned __int128 uint128;
+namespace veldo {
 
 struct Montgomery {
   std::uint64_t n;          // the modulus: odd, 3 <= n < 2^63

@@ -5,9 +5,10 @@
 // left, the Miller-Rabin test, an exact perfect-square test, and a split
 // by ECM (cofactors above 2^40) or Pollard-Brent rho (smaller ones, and as
 // the fallback should ECM give up), until every part is prime.
-// Cost: about 0.2 us of trial division; a cofactor's split costs about
-// n^(1/4) products by rho or a few dozen ECM curves, whichever is used;
-// each prime is confirmed by at most seven exponentiations.
+// Cost: one multiplication per prime below 1024 (172 primes); a cofactor's
+// split costs O(p^(1/2)) products by rho for its smallest prime p, or a few
+// dozen ECM curves of O(B1 + B2) products each, whichever is used; each
+// prime is confirmed by at most seven exponentiations of O(log n) products.
 // Why: each method takes the part of the range where it is fastest. The
 // square test comes before rho because p^2 with p near 3 x 10^9 gives rho
 // its longest walk and ECM no advantage, while an integer root splits it at
@@ -15,7 +16,7 @@
 
 #include <cstdint>
 
-#include "decomposition/prime_powers.hpp"
+#include "factoring/factorization.hpp"
 
 namespace veldo {
 

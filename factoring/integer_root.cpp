@@ -1,9 +1,9 @@
-#include "decomposition/integer_root.hpp"
+#include "factoring/integer_root.hpp"
 
 #include <cassert>
 #include <cmath>
 
-#include "decomposition/montgomery.hpp"
+#include "factoring/uint128.hpp"
 
 namespace veldo {
 

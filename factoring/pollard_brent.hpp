@@ -23,6 +23,6 @@ namespace veldo {
 // case another c should be tried. Precondition: n odd and composite, as a
 // prime has no proper factor to find; n < 2^63; 1 <= c < n - 2, since
 // c = 0 and c = -2 give sequences with too little randomness.
-bool pollard_brent(std::uint64_t n, std::uint64_t c, std::uint64_t& factor);
+bool pollard_brent_find_factor(std::uint64_t n, std::uint64_t c, std::uint64_t& factor);
 
 }  // namespace veldo

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "decomposition/prime_powers.hpp"
+#include "factoring/factorization.hpp"
 
 namespace veldo {
 

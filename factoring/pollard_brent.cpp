@@ -1,10 +1,10 @@
-#include "decomposition/pollard_brent.hpp"
+#include "factoring/pollard_brent.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-#include "decomposition/binary_gcd.hpp"
-#include "decomposition/montgomery.hpp"
+#include "factoring/gcd.hpp"
+#include "factoring/montgomery.hpp"
 
 namespace veldo {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::uint64_t kBatch = 128;
 
 }  // namespace
 
-bool pollard_brent(std::uint64_t n, std::uint64_t c, std::uint64_t& factor) {
+bool pollard_brent_find_factor(std::uint64_t n, std::uint64_t c, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   assert(c >= 1 && c < n - 2);
   const Montgomery m = make_montgomery(n);

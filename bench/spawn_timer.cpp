@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
     } else if (option == "--also") {
       others.emplace_back(argv[i + 1]);
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds R] [--program PATH] [--empty PATH] [--also PATH]...\n",
+      std::fprintf(stderr,
+                   "usage: %s [--rounds R] [--program PATH] [--empty PATH] [--also PATH]...\n",
                    argv[0]);
       return 2;
     }
@@ -250,14 +251,16 @@ int main(int argc, char** argv) {
   }
   const long longest_peak_kib = samples[3].peak_kib;
 
-  std::printf("Medians of %d interleaved rounds, each process started with posix_spawn.\n\n", rounds);
+  std::printf("Medians of %d interleaved rounds, each process started with posix_spawn.\n\n",
+              rounds);
   std::printf("| measure | ratio | target |\n| --- | --- | --- |\n");
   const auto ratio = [&](const char* what, std::size_t a, std::size_t b, const char* target) {
     std::printf("| %s | %.2f (%.3f / %.3f ms) | %s |\n", what, medians[a] / medians[b], medians[a],
                 medians[b], target);
   };
   ratio("veldo for N = 12 / an empty static C program", 2, 0, "<= 1.15");
-  const std::string hardest_text = "the hardest N (" + commands[hardest].name.substr(11) + ") / N = 12";
+  const std::string hardest_text =
+      "the hardest N (" + commands[hardest].name.substr(11) + ") / N = 12";
   ratio(hardest_text.c_str(), hardest, 2, "<= 1.15");
   ratio("the 15 MB report to /dev/null / `cat` of its bytes to /dev/null", 3, 4, "<= 1.3");
   ratio("the report through a pipe to `cat` / `cat report | cat`", 5, 6, "<= 1.2");

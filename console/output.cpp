@@ -26,7 +26,8 @@ constexpr int kPipeSize = 1024 * 1024;
 
 struct Pending {
   // Never zero-filled: a page of it costs a fault only when text reaches it.
-  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kBlockSize + kMaxOutputSpace);
+  std::unique_ptr<char[]> bytes =
+      std::make_unique_for_overwrite<char[]>(kBlockSize + kMaxOutputSpace);
   std::size_t size = 0;
 };
 

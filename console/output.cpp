@@ -36,13 +36,15 @@ Pending& pending() {
   return buffer;
 }
 
-// Standard output, when it is a pipe, is enlarged once, before the first
-// write. Refusal (an older kernel, a per-user limit reached, a pipe of
-// another's that must not grow) changes nothing but the speed.
+// Standard output, when it is a pipe smaller than kPipeSize, is enlarged
+// once, before the first write; a pipe already larger is left as it is.
+// Refusal (an older kernel, a per-user limit reached) changes nothing but
+// the speed.
 bool enlarge_pipe() {
   struct stat status {};
-  return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode) &&
-         ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize) >= 0;
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return false;
+  const int size = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  return size >= 0 && size < kPipeSize && ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize) >= 0;
 }
 
 // Writes all of [data, data + size) unless the descriptor refuses it; EINTR,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/character_set.hpp"
 #include "console/output.hpp"
 #include "console/screen.hpp"
 
@@ -30,7 +31,6 @@ static_assert(std::all_of(std::begin(kLetters), std::end(kLetters), [](const aut
 }));
 constexpr std::string_view kLogoIndent = "          ";  // 10 columns
 constexpr std::string_view kLetterGap = "     ";        // 5 columns
-constexpr std::string_view kFullBlock = "\u2588";      // the filled cell, in UTF-8
 
 std::string logo_row(std::size_t row) {
   std::string cells(kLogoIndent);
@@ -44,7 +44,7 @@ std::string logo_row(std::size_t row) {
   std::string text = "\n\r";
   for (const char cell : cells) {
     if (cell == '#') {
-      text += kFullBlock;
+      text += full_block_glyph();
     } else {
       text += ' ';
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,28 @@ struct Pending {
 Pending& pending() {
   static Pending buffer;
   return buffer;
+}
+
+// The end of what was written, enough for the last line that shows
+// something: the longest text line is 79 columns, and a prompt's line ends
+// follow it.
+constexpr std::size_t kTailKept = 256;
+
+std::string& written_tail() {
+  static std::string tail;
+  return tail;
+}
+
+// Keeps the last kTailKept bytes of all that was written, at the cost of a
+// copy of at most that many bytes per write(2).
+void remember(std::string_view written) {
+  std::string& tail = written_tail();
+  if (written.size() >= kTailKept) {
+    tail.assign(written.substr(written.size() - kTailKept));
+    return;
+  }
+  tail.append(written);
+  if (tail.size() > 2 * kTailKept) tail.erase(0, tail.size() - kTailKept);
 }
 
 // Standard output, when it is a pipe smaller than kPipeSize, is enlarged
@@ -79,6 +102,7 @@ void write_text(std::string_view text) {
   if (text.size() >= kBlockSize / 2) {
     flush_output();
     write_all(text.data(), text.size());
+    remember(text);
     return;
   }
   if (buffer.size + text.size() > kBlockSize) flush_output();
@@ -96,8 +120,18 @@ void commit_output(std::size_t size) { pending().size += size; }
 
 void flush_output() {
   Pending& buffer = pending();
-  write_all(buffer.bytes.get(), buffer.size);
+  const std::string_view written(buffer.bytes.get(), buffer.size);
+  write_all(written.data(), written.size());
+  remember(written);
   buffer.size = 0;
+}
+
+std::string last_output_line() {
+  const std::string_view tail = written_tail();
+  const std::size_t last_shown = tail.find_last_not_of(" \n\r");
+  if (last_shown == std::string_view::npos) return {};
+  const std::size_t line_end = tail.find_last_of("\n\r", last_shown);
+  return std::string(tail.substr(line_end == std::string_view::npos ? 0 : line_end + 1));
 }
 
 }  // namespace veldo

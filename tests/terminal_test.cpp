@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,7 +46,8 @@ constexpr std::string_view kClosingKey = "@";
 enum class Mode {
   any,
   line_taken,  // ICANON and ECHO off: the line was read
-  key_read,    // ISIG off as well: read_key is running; IEXTEN and ICRNL must be off too
+  key_read,    // the interrupt character off as well: read_key is running; IEXTEN and ICRNL
+               // must be off too
 };
 
 struct Step {
@@ -60,6 +64,19 @@ enum class Start {
   stdin_pipe,      // standard input from a pipe holding "12\n", output at the terminal
   stdout_pipe,     // standard input at the terminal, output to a pipe
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
+};
+
+enum class Term {
+  xterm,  // TERM=xterm: a terminal that takes escape sequences
+  dumb,   // TERM=dumb
+  unset,  // no TERM at all
+};
+
+enum class Locale {
+  utf8,                  // LC_ALL=C.UTF-8
+  c,                     // LC_ALL=C
+  latin1,                // LC_ALL=en_US.ISO-8859-1, generated for the test with localedef
+  latin1_not_installed,  // LC_ALL names ISO-8859-1, but no such locale exists
 };
 
 struct Ending {
@@ -80,7 +97,32 @@ struct TerminalCase {
   std::vector<std::string_view> not_shown;  // nowhere in the program's output
   Ending ending;
   std::string_view queued;   // typed and still unread after the run
+
+  // What the row changes from the usual start: the terminal type, the
+  // locale, the terminal's own editing characters (stty).
+  Term term = Term::xterm;
+  Locale locale = Locale::utf8;
+  void (*stty)(termios&) = nullptr;
+  // On the terminal itself, in this order, wherever the output goes: the
+  // echo of the line.
+  std::vector<std::string_view> on_terminal = {};
 };
+
+// Through a pipe the heading follows the prompt directly: no echo between.
+const std::string kPromptThenHeadingOf12354 =
+    test_support::kPrompt + "\n\n Inizio scomposizione del numero 12354 in DUE FATTORI";
+
+// The 32 C1 control bytes, each as a text that must not be shown.
+std::vector<std::string_view> c1_controls() {
+  static const std::string bytes = [] {
+    std::string all;
+    for (int b = 0x80; b <= 0x9f; ++b) all += static_cast<char>(b);
+    return all;
+  }();
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 0; i < bytes.size(); ++i) texts.push_back(std::string_view(bytes).substr(i, 1));
+  return texts;
+}
 
 const std::vector<TerminalCase> kTerminalCases = {
     // The line, typed with the terminal's own editing.
@@ -109,6 +151,169 @@ const std::vector<TerminalCase> kTerminalCases = {
      {kRejection, kClosing},
      {kClosingKey},
      exits(1), kClosingKey},
+
+    // The program's own line editor: the keys of a PC console's line input.
+    // Each row waits for the editor's mode first: keys typed earlier would
+    // meet the terminal's canonical mode, which would edit them itself.
+    {"LeftThenADigitInsertsBeforeTheLastDigit",
+     "Left moves the cursor; nothing of its sequence enters the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12354 ammette", kClosing},
+     {"[D", kRejection},
+     exits(0), kClosingKey},
+    {"RightMovesBackOverWhatLeftPassed",
+     "Right after two Lefts: the digit goes between the second and the third",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "124\x1b[D\x1b[D\x1b[C" "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"HomeAndEndGoToTheEnds",
+     "Home and End as xterm sends them",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x1b[H" "1\x1b[F" "4\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlAAndCtrlEGoToTheEnds",
+     "Ctrl+A and Ctrl+E as Home and End",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x01" "1\x05" "4\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"DeleteDeletesAtTheCursor",
+     "Delete takes the character under the cursor",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x1b[3~\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlDInTheLineDeletesAtTheCursor",
+     "Ctrl+D in a line that holds something deletes at the cursor and does not end the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x04\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"EscapeClearsTheLine",
+     "a lone Esc, once its wait for more is over, clears the whole line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x1b[D"},
+      {.after = "99", .keys = "\x1b"},
+      {.after = "\r\x1b[K", .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"UpAndF1InTheLineInsertNothing",
+     "Up and F1 are swallowed whole: the line is still a number",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\x1b[A" "2\x1bOP\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"BackspaceDeletesAUtf8CharacterWhole",
+     "a two-byte character is one character: one Backspace deletes both bytes",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\xc3\xa8\x7f\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"LeftStepsOverAUtf8CharacterWhole",
+     "the cursor steps over a two-byte character in one step, and Delete takes it whole",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xc3\xa8" "2\x1b[D\x1b[D\x1b[3~\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlUAndCtrlWOfTheDefaultMode",
+     "the default kill and word-erase characters: Ctrl+U and Ctrl+W",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x15" "12 34\x17\x7f\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"UserSetEraseAndKillCharacters",
+     "stty erase '#' kill '@': those edit the line, and Ctrl+U is no kill character then",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99@1\x15" "3#2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey, Term::xterm, Locale::utf8,
+     [](termios& mode) {
+       mode.c_cc[VERASE] = '#';
+       mode.c_cc[VKILL] = '@';
+     }},
+    {"KeysTypedAheadOfThePromptAreNotLost",
+     "keys typed before the editor reads (the terminal was still canonical) stay in the line",
+     Start::at_terminal,
+     {{.keys = "12"},
+      {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 123 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"APasteOfALineAndAKeyLeavesTheKeyForTheShell",
+     "the bytes after the line's end stay in the terminal's queue: the closing wait ends on "
+     "the pasted key, and it is still there for the shell",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\r@"}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection, "@"},
+     exits(0), "@"},
+    {"TheLineIsEchoedOnTheTerminalAndNotIntoThePipe",
+     "with the output to a pipe the typed line is seen on the terminal, and the pipe gets the "
+     "program's bytes alone",
+     Start::stdout_pipe,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPromptThenHeadingOf12354, test_support::kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::xterm, Locale::utf8, nullptr,
+     {"12354"}},
+    {"CtrlZAtTheLineAndTheTypedTextIsDrawnAgain",
+     "Ctrl+Z while typing stops with the mode put back; after SIGCONT the prompt and the text "
+     "typed so far are drawn again, and the line goes on",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12"},
+      {.after = "12", .keys = "\x1a", .stops = true},
+      {.after = kPrompt, .mode = Mode::line_taken},
+      {.after = "12", .keys = "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, kPrompt, "il numero 123 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+
+    // Terminals that take no escape sequences: their own canonical mode.
+    {"DumbTerminalGetsNoEscapeSequence",
+     "TERM=dumb: no clearing, no sequence of the editor; the terminal's own editing",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "13\x7f" "2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, "il numero 12 ammette", kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::dumb},
+    {"NoTermGetsNoEscapeSequence",
+     "no TERM at all is a dumb terminal too",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, "il numero 12 ammette", kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::unset},
 
     // Keys typed while the program is not reading: not echoed, not lost.
     {"KeyTypedOnceTheLineIsTakenIsNotEchoed",
@@ -254,13 +459,33 @@ const std::vector<TerminalCase> kTerminalCases = {
      killed_by(SIGHUP), ""},
     {"CtrlZAtTheClosingWaitStopsAndContinues",
      "Ctrl+Z at the closing wait stops with the mode put back; SIGCONT brings back the "
-     "program's mode",
+     "program's mode and the closing message drawn again",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1a", .stops = true},
-      {.mode = Mode::line_taken, .keys = kClosingKey}},
-     {kClosing},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kClosing, kClosing},
      {kClosingKey},
+     exits(0), kClosingKey},
+    {"CtrlBackslashAtAPauseIsSigquit",
+     "at a pause the quit character still ends the run, with the mode put back: the way out "
+     "of a list of thousands of pauses",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1c"}},
+     {kPause},
+     {kClosing},
+     killed_by(SIGQUIT), ""},
+    {"CtrlZAtAPauseAndThePauseIsDrawnAgain",
+     "Ctrl+Z at a pause stops; after SIGCONT the pause's message is drawn again and the pause "
+     "still takes a key",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1a", .stops = true},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"20) ---> ", kPause, kPause, "29) ---> ", kClosing},
+     {"%", kClosingKey},
      exits(0), kClosingKey},
     {"SigtstpAtAPauseStopsAndContinues",
      "SIGTSTP at a pause stops; after SIGCONT the pause still reads Ctrl+C as a key",
@@ -282,6 +507,33 @@ const std::vector<TerminalCase> kTerminalCases = {
      {test_support::kPrompt, test_support::kClosing},
      {"\x1b"},
      exits(0), kClosingKey},
+    // The logo's block in the locale's character set.
+    {"Latin1LocaleDrawsTheLogoWithHashes",
+     "an ISO-8859-1 locale: no C1 control byte (0x80 to 0x9F) reaches the terminal, the logo "
+     "is drawn with '#', and a Latin-1 character is one character of the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xe8\x7f" "2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          ##    ##     ########", "il numero 12 ammette", kClosing},
+     c1_controls(),
+     exits(0), kClosingKey, Term::xterm, Locale::latin1},
+    {"Latin1LocaleNotInstalledStillDrawsHashes",
+     "a locale that names ISO-8859-1 but is not installed: the name still decides",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          ##    ##     ########", kClosing},
+     c1_controls(),
+     exits(0), kClosingKey, Term::xterm, Locale::latin1_not_installed},
+    {"CLocaleKeepsTheFullBlock",
+     "the C locale keeps U+2588",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          \u2588\u2588    \u2588\u2588", kClosing},
+     {"#"},
+     exits(0), kClosingKey, Term::xterm, Locale::c},
+
     {"InputFromAPipe",
      "input from a pipe: the terminal's mode is not touched and no key is waited for",
      Start::stdin_pipe,
@@ -338,18 +590,76 @@ void expect_same_mode(const termios& expected, const termios& actual) {
 bool is_in(Mode wanted, const termios& mode) {
   const bool canonical = (mode.c_lflag & ICANON) != 0;
   const bool echo = (mode.c_lflag & ECHO) != 0;
-  const bool signals = (mode.c_lflag & ISIG) != 0;
+  const bool interrupt = (mode.c_lflag & ISIG) != 0 && mode.c_cc[VINTR] != _POSIX_VDISABLE;
   switch (wanted) {
     case Mode::any: return true;
     case Mode::line_taken: return !canonical && !echo;
-    case Mode::key_read: return !canonical && !echo && !signals;
+    case Mode::key_read: return !canonical && !echo && !interrupt;
   }
   return false;
 }
 
-void run_case(const TerminalCase& c, const termios& before) {
+// A locale of the test's own, made with localedef from the system's locale
+// sources (Debian's package locales) into a private folder, as LOCPATH
+// finds it: a user whose terminal is set to Latin-1 has it installed.
+// Removed when the test process ends. Empty when it cannot be made.
+struct PrivateLocale {
+  std::string folder;
+  PrivateLocale() {
+    std::string made = ::testing::TempDir() + "veldo-locale-XXXXXX";
+    if (mkdtemp(made.data()) == nullptr) return;
+    folder = made;
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    // localedef may warn and still have made the locale; its files decide.
+    static_cast<void>(std::system(command.c_str()));
+    if (access((folder + "/en_US.ISO-8859-1/LC_CTYPE").c_str(), R_OK) != 0) remove();
+  }
+  ~PrivateLocale() { remove(); }
+  PrivateLocale(const PrivateLocale&) = delete;
+  PrivateLocale& operator=(const PrivateLocale&) = delete;
+  void remove() {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    folder.clear();
+  }
+};
+
+const std::string& latin1_locale_folder() {
+  static const PrivateLocale locale;
+  return locale.folder;
+}
+
+void run_case(const TerminalCase& c, const termios& usual) {
+  termios before = usual;
+  if (c.stty != nullptr) c.stty(before);
   test_support::PtyLaunch launch;
   launch.mode = before;
+  // The program's environment is set whatever the test's own is (a CI job
+  // may have no TERM, or another locale).
+  switch (c.term) {
+    case Term::xterm: launch.environment.emplace_back("TERM=xterm"); break;
+    case Term::dumb: launch.environment.emplace_back("TERM=dumb"); break;
+    case Term::unset: launch.environment.emplace_back("TERM"); break;
+  }
+  launch.environment.emplace_back("LOCPATH");
+  switch (c.locale) {
+    case Locale::utf8: launch.environment.emplace_back("LC_ALL=C.UTF-8"); break;
+    case Locale::c: launch.environment.emplace_back("LC_ALL=C"); break;
+    case Locale::latin1:
+      if (latin1_locale_folder().empty()) {
+        GTEST_SKIP() << "no ISO-8859-1 locale could be made: localedef -i en_US -f ISO-8859-1 "
+                        "needs localedef (Debian: libc-bin) and the locale sources in "
+                        "/usr/share/i18n (Debian: apt-get install locales)";
+      }
+      launch.environment.emplace_back("LC_ALL=en_US.ISO-8859-1");
+      launch.environment.push_back("LOCPATH=" + latin1_locale_folder());
+      break;
+    case Locale::latin1_not_installed:
+      launch.environment.emplace_back("LC_ALL=xx_XX.ISO-8859-1");
+      break;
+  }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
   launch.stdout_to_pipe = c.start == Start::stdout_pipe;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
@@ -420,6 +730,13 @@ void run_case(const TerminalCase& c, const termios& before) {
   }
   for (const std::string_view text : c.not_shown) {
     EXPECT_EQ(std::string::npos, output.find(text)) << "shown: " << visible(text);
+  }
+  at = 0;
+  for (const std::string_view text : c.on_terminal) {
+    const std::size_t found = run.screen().find(text, at);
+    EXPECT_NE(std::string::npos, found) << "not on the terminal in order: " << visible(text)
+                                        << "\nterminal: " << visible(run.screen());
+    if (found != std::string::npos) at = found + text.size();
   }
 }
 

@@ -33,6 +33,9 @@ struct PtyLaunch {
   std::optional<std::string> stdin_pipe; // standard input from a pipe holding these bytes
   bool stdout_to_pipe = false;           // standard output to a pipe, not the terminal
   std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
+  // The program's environment is the test's own with these changes:
+  // "NAME=value" sets NAME, "NAME" alone removes it.
+  std::vector<std::string> environment;
 };
 
 // One run. It owns the pty, the pipes and both processes: its end kills
@@ -70,6 +73,8 @@ class PtyRun {
   // What the program wrote: to the pipe when its output went to one, else
   // to the terminal (output and echo).
   const std::string& output() const { return output_piped_ ? piped_ : screen_; }
+  // What the terminal received, the echo included, wherever the output went.
+  const std::string& screen() const { return screen_; }
   // The bytes typed at the terminal and not read by anyone yet.
   std::string queued_input();
   // As waitpid gave it, once wait_for_end has returned true.

@@ -24,7 +24,6 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-#ifdef VELDO_HAS_LANGINFO
 // The locale name that setlocale(LC_CTYPE, "") would use.
 std::string_view locale_name_from_environment() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -33,7 +32,6 @@ std::string_view locale_name_from_environment() {
   }
   return {};
 }
-#endif
 
 bool query_terminal_is_utf8() {
   const std::string_view name = locale_name_from_environment();

@@ -233,7 +233,7 @@ done
 export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all
 wineserver=/usr/lib/wine/wineserver
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+"$wineserver" -p >build-windows/wineserver.log 2>&1
 trap 'rm -rf "$work"; "$wineserver" -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 wineboot -i >build-windows/wineboot.log 2>&1
 ctest --preset windows --timeout 600 --parallel "$jobs"

@@ -233,6 +233,9 @@ done
 export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all
 wineserver=/usr/lib/wine/wineserver
 mkdir -p "$WINEPREFIX"
+# A server that an interrupted run left behind would refuse a second one.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 "$wineserver" -p >build-windows/wineserver.log 2>&1
 trap 'rm -rf "$work"; "$wineserver" -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 wineboot -i >build-windows/wineboot.log 2>&1

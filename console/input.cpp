@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "console/character_set.hpp"
+#include "console/input_queue.hpp"
 #include "console/key_decoder.hpp"
 #include "console/line_editor.hpp"
 #include "console/output.hpp"
@@ -19,30 +20,9 @@
 namespace veldo {
 namespace {
 
-// Bytes read from standard input and not consumed yet, starting at `start`.
-struct InputBuffer {
-  std::string bytes;
-  std::size_t start = 0;
-  bool at_end = false;  // end of input, or an input that cannot be read
-  int kept_code = kNoExtendedCode;  // a key code that read_key owes to its next call
-  bool reading_line = false;        // the terminal is in its canonical mode
-
-  std::string_view unread() const {
-    return std::string_view(bytes).substr(start);
-  }
-  void consume(std::size_t count) {
-    start += count;
-    if (start == bytes.size()) {
-      bytes.clear();
-      start = 0;
-    }
-  }
-};
-
-InputBuffer& input() {
-  static InputBuffer buffer;
-  return buffer;
-}
+// The terminal is in its canonical mode, reading the line: a Ctrl+D there
+// ends the line, not the input.
+bool reading_line = false;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -56,7 +36,7 @@ constexpr int kRestOfKeyMs = 100;
 // is kept as such except where a terminal's Ctrl+D ended one canonical read:
 // the terminal still gives keys after it.
 bool fill(std::size_t max_bytes) {
-  InputBuffer& in = input();
+  InputQueue& in = input_queue();
   char chunk[kReadChunk];
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, chunk, std::min(max_bytes, sizeof chunk));
@@ -72,7 +52,7 @@ bool fill(std::size_t max_bytes) {
       ::poll(&fd, 1, -1);
       continue;
     }
-    if (!(got == 0 && input_is_terminal() && in.reading_line)) in.at_end = true;
+    if (!(got == 0 && input_is_terminal() && reading_line)) in.at_end = true;
     return false;
   }
 }
@@ -119,7 +99,7 @@ void draw_last_line_again() {
 // shell. Each byte of an escape sequence or a UTF-8 character thus comes
 // in a read of its own: a key is whole once the decoder says so.
 std::string edit_line_at_terminal(std::size_t max_kept, int continuations_seen) {
-  InputBuffer& in = input();
+  InputQueue& in = input_queue();
   LineState line;
   line.utf8 = terminal_is_utf8();
   const EditingRules rules = saved_editing_rules();
@@ -175,39 +155,14 @@ std::string read_line(std::size_t max_kept) {
   }
   flush_output();
   int continuations_seen = continuations_seen_at_start;
-  InputBuffer& in = input();
-  in.reading_line = true;
-  std::string line;
-  std::size_t length = 0;  // the whole line, also the bytes not kept
-  char last = 0;
-  for (;;) {
-    const std::string_view unread = in.unread();
-    const std::size_t lf = unread.find('\n');
-    const std::string_view part = unread.substr(0, lf);
-    // One byte beyond max_kept is held, so that a CR at that place can still
-    // turn out to be part of the line end.
-    if (line.size() <= max_kept) {
-      line.append(part.substr(0, max_kept + 1 - line.size()));
-    }
-    length += part.size();
-    if (!part.empty()) last = part.back();
-    if (lf != std::string_view::npos) {
-      in.consume(lf + 1);
-      if (length > 0 && last == '\r') {
-        --length;
-        if (line.size() > length) line.resize(length);
-      }
-      break;
-    }
-    in.consume(unread.size());
-    if (in.at_end) break;
+  reading_line = true;
+  std::string line = take_line(input_queue(), max_kept, [&continuations_seen] {
     // The terminal dropped the unfinished line at the stop; the prompt
     // goes up again for it to be typed anew.
     if (input_is_terminal()) wait_readable(-1, continuations_seen, draw_last_line_again);
-    if (!fill(kReadChunk)) break;
-  }
-  if (line.size() > max_kept) line.resize(max_kept);
-  in.reading_line = false;
+    return fill(kReadChunk);
+  });
+  reading_line = false;
   // From here to the exit keys are neither echoed nor edited, and each is
   // visible to the waits the moment it is typed. Should the mode refuse to
   // change, the waits still end, at the latest on Enter.
@@ -216,9 +171,7 @@ std::string read_line(std::size_t max_kept) {
 }
 
 bool key_pending() {
-  const InputBuffer& in = input();
-  if (in.kept_code != kNoExtendedCode || !in.unread().empty() || in.at_end) return true;
-  return descriptor_ready(0);
+  return queue_has_key(input_queue()) || descriptor_ready(0);
 }
 
 void wait_for_key() {
@@ -228,12 +181,9 @@ void wait_for_key() {
 }
 
 int read_key() {
-  InputBuffer& in = input();
-  if (in.kept_code != kNoExtendedCode) {
-    const int code = in.kept_code;
-    in.kept_code = kNoExtendedCode;
-    return code;
-  }
+  InputQueue& in = input_queue();
+  int code = kEndOfInput;
+  if (take_kept_code(in, code)) return code;
   int continuations_seen = continuations();
   const TerminalPhase previous = terminal_phase();
   if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
@@ -247,7 +197,6 @@ int read_key() {
   // buffered, and flushing at each would cost a write per twenty lines.
   const bool must_read = in.unread().empty() && !in.at_end;
   if (must_read) flush_output();
-  int code = -1;
   if (!in.unread().empty() ||
       (must_read && wait_readable(-1, continuations_seen, draw_last_line_again) && fill(chunk))) {
     KeyPress key;
@@ -259,8 +208,7 @@ int read_key() {
       }
     }
     in.consume(key.length);
-    in.kept_code = key.extended_code;
-    code = key.code;
+    code = hand_out(in, key);
   }
   if (!set_terminal_phase(previous)) return -1;
   return code;

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   std::string bytes;
   for (const auto& path : inputs) {
     if (!read_file(path, bytes)) {
-      std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+      std::fprintf(stderr, "%s: cannot be read\n", path.string().c_str());
       return 1;
     }
     run_one(bytes);

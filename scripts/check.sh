@@ -13,10 +13,16 @@
 #      one with other file times and another umask: the program, the .deb
 #      and, when a Windows cross build is possible, veldo.exe and the zip
 #      must be byte for byte the same in both.
+#   7. The Windows build, cross-built with MinGW-w64 (preset "windows"):
+#      clang-tidy on its own sources, its unit tests under Wine, the pipe
+#      tests of stage 1 run against veldo.exe under Wine, and the console
+#      test in tmux.
 #
 # Needs: cmake, ninja, g++, GoogleTest, clang++, clang-tidy and libFuzzer
 # (Debian: clang clang-tidy libclang-rt-14-dev), dpkg-dev and file (for
-# cpack's dependency list), lintian and mandoc; .ci/run installs them.
+# cpack's dependency list), lintian and mandoc, MinGW-w64, Wine, tmux and
+# pgrep (g++-mingw-w64-x86-64-posix wine64 wine tmux procps); .ci/run
+# installs them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -195,6 +201,53 @@ if [[ -f $toolchain ]] && cmake --list-presets 2>/dev/null | grep -q '"windows"'
 else
   echo "no Windows cross build here ($toolchain and the windows preset): veldo.exe and the zip not checked"
 fi
+end
+
+begin "windows build and tests"
+cmake --preset windows -DVELDO_WERROR=ON
+cmake --build --preset windows
+# clang-tidy over the Windows console and the Windows test launcher, parsed
+# for the MinGW-w64 target with the cross compiler's C++ library.
+mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
+# One clang-tidy per file, all at once: each parses the whole of windows.h.
+windows_sources=(console/windows_*.cpp tests/support/start_without_handles.cpp)
+tidy_runs=()
+for source in "${windows_sources[@]}"; do
+  clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
+    -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \
+    >"$work/tidy-$(basename "$source").log" 2>&1 &
+  tidy_runs+=($!)
+done
+tidy_failed=0
+for i in "${!tidy_runs[@]}"; do
+  if ! wait "${tidy_runs[$i]}"; then
+    cat "$work/tidy-$(basename "${windows_sources[$i]}").log"
+    tidy_failed=1
+  fi
+done
+((tidy_failed == 0))
+# A private Wine prefix in the build folder. Its server and services are
+# started once, before any test, with their output in a file: started by
+# the first test instead, they would hold that test's standard error open
+# for seconds and make GoogleTest's discovery time out.
+export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all
+wineserver=/usr/lib/wine/wineserver
+mkdir -p "$WINEPREFIX"
+# A server that an interrupted run left behind would refuse a second one.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+"$wineserver" -p >build-windows/wineserver.log 2>&1
+trap 'rm -rf "$work"; "$wineserver" -k 2>/dev/null || true' EXIT
+/usr/lib/wine/wine64 wineboot -i >build-windows/wineboot.log 2>&1
+ctest --preset windows --timeout 600 --parallel "$jobs"
+# The same pipe tests as in stage 1, against veldo.exe: the expected bytes
+# with a CR before every LF, the same exit statuses.
+VELDO_WINDOWS_PROGRAM=$root/build-windows/veldo.exe \
+  ctest --preset release --timeout 600 --parallel "$jobs" \
+  -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
+bash tests/windows_console_test.sh build-windows/veldo.exe
+"$wineserver" -k || true
+"$wineserver" -w
 end
 
 printf '\n==== all checks passed\n'

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +24,69 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
+
+// The program under test: this build's own, or, when the environment names
+// a Windows build of it in VELDO_WINDOWS_PROGRAM, that one under Wine's
+// loader. A Windows build writes in text mode, each LF as CR LF. Wine's
+// loader takes a closed descriptor 0 or 1 for its own connection to its
+// server, so a Windows program is left without a standard handle by
+// start_without_handles.exe, built beside it, instead.
+struct ProgramCommand {
+  std::string loader;    // empty: the program runs by itself
+  std::string program;
+  std::string launcher;  // starts the program without some standard handles
+  bool text_mode = false;
+};
+
+const ProgramCommand& program_command() {
+  static const ProgramCommand command = [] {
+    ProgramCommand c;
+    c.program = VELDO_PROGRAM_PATH;
+    if (const char* windows = std::getenv("VELDO_WINDOWS_PROGRAM"); windows && *windows) {
+      c.loader = "/usr/lib/wine/wine64";
+      c.program = windows;
+      const std::size_t folder = c.program.find_last_of('/');
+      c.launcher = (folder == std::string::npos ? std::string() : c.program.substr(0, folder + 1)) +
+                   "start_without_handles.exe";
+      c.text_mode = true;
+    }
+    return c;
+  }();
+  return command;
+}
+
+// The bytes that a program in text mode meant: every LF it writes must come
+// as CR LF, and that CR is taken away. A LF without its CR fails the test
+// that ran the program. Since text mode only ever adds a CR before a LF, the
+// text given back is exactly the one the program wrote.
+std::string from_text_mode(const std::string& output) {
+  std::string text;
+  text.reserve(output.size());
+  std::size_t bare_lfs = 0;
+  for (const char c : output) {
+    if (c == '\n') {
+      if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+      } else {
+        ++bare_lfs;
+      }
+    }
+    text += c;
+  }
+  EXPECT_EQ(0U, bare_lfs) << "LF bytes written without a CR before them";
+  return text;
+}
+
+// A text as a program in text mode writes it.
+std::string as_written(const std::string& text, bool text_mode) {
+  if (!text_mode) return text;
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n') written += '\r';
+    written += c;
+  }
+  return written;
+}
 
 // The bytes still to send: the input, then the repetitions one by one.
 class InputSource {
@@ -129,9 +195,26 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
   return true;
 }
 
+// The command line of one run. Under Wine a stream to be closed is
+// /dev/null for the loader, and the launcher withholds it from the program.
+std::vector<std::string> command_line(const ProgramCommand& command, Streams& streams) {
+  if (command.loader.empty()) return {command.program};
+  std::string missing;
+  if (!streams.child_stdin.is_open()) {
+    missing += 'i';
+    streams.child_stdin = open_lifted("/dev/null", O_RDONLY);
+  }
+  if (!streams.child_stdout.is_open()) {
+    missing += 'o';
+    streams.child_stdout = open_lifted("/dev/null", O_WRONLY);
+  }
+  if (missing.empty()) return {command.loader, command.program};
+  return {command.loader, command.launcher, missing, command.program};
+}
+
 // In the child, after fork: only async-signal-safe calls until exec. Every
 // descriptor of the test is 3 or above, so no dup2 overwrites another.
-[[noreturn]] void exec_program(const Streams& streams) {
+[[noreturn]] void exec_program(const Streams& streams, char* const* arguments) {
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const int sources[3] = {streams.child_stdin.get(), streams.child_stdout.get(),
                           streams.child_stderr.get()};
@@ -144,7 +227,7 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
   }
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   ::signal(SIGPIPE, SIG_DFL);
-  ::execl(VELDO_PROGRAM_PATH, VELDO_PROGRAM_PATH, static_cast<char*>(nullptr));
+  ::execv(arguments[0], arguments);
   ::_exit(127);
 }
 
@@ -152,7 +235,7 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
 // writes more than a pipe holds before it reads the rest of its input does
 // not deadlock the test. Ends when every pipe of the test is closed, or at
 // the deadline.
-void pump(const ProgramRun& run, Streams& streams, Clock::time_point deadline,
+void pump(const ProgramRun& run, bool text_mode, Streams& streams, Clock::time_point deadline,
           ProgramResult& result) {
   InputSource source(run);
   Descriptor& to_child = streams.to_child;
@@ -161,6 +244,9 @@ void pump(const ProgramRun& run, Streams& streams, Clock::time_point deadline,
   if (to_child.is_open() && source.done()) to_child.reset();
   if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
   bool input_held = !run.send_input_after.empty();
+  // The markers, as they arrive from a program that writes in text mode.
+  const std::string send_input_after = as_written(run.send_input_after, text_mode);
+  const std::string close_output_after = as_written(run.close_output_after, text_mode);
 
   while (from_child.is_open() || errors_from_child.is_open() || to_child.is_open()) {
     const auto left =
@@ -203,11 +289,11 @@ void pump(const ProgramRun& run, Streams& streams, Clock::time_point deadline,
       } else {
         from_child.reset();
       }
-      if (input_held && result.output.find(run.send_input_after) != std::string::npos) {
+      if (input_held && result.output.find(send_input_after) != std::string::npos) {
         input_held = false;
       }
-      if (from_child.is_open() && !run.close_output_after.empty() &&
-          result.output.find(run.close_output_after) != std::string::npos) {
+      if (from_child.is_open() && !close_output_after.empty() &&
+          result.output.find(close_output_after) != std::string::npos) {
         from_child.reset();
       }
     }
@@ -253,9 +339,15 @@ ProgramResult run_program_with(const ProgramRun& run) {
   ProgramResult result;
   Streams streams;
   if (!open_streams(run, streams)) return result;
+  const ProgramCommand& command = program_command();
+  std::vector<std::string> arguments = command_line(command, streams);
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   const pid_t child = ::fork();
-  if (child == 0) exec_program(streams);
+  if (child == 0) exec_program(streams, argv.data());
   // The child's ends are the child's alone now: a pipe ends when it closes.
   streams.child_stdin.reset();
   streams.child_stdout.reset();
@@ -263,11 +355,12 @@ ProgramResult run_program_with(const ProgramRun& run) {
   if (child < 0) return result;
 
   const auto deadline = Clock::now() + run.hang_limit;
-  pump(run, streams, deadline, result);
+  pump(run, command.text_mode, streams, deadline, result);
   // What the test still holds closes here: a child blocked on a pipe of the
   // test sees its other end go and moves on.
   streams = Streams{};
   reap(child, deadline, result);
+  if (command.text_mode) result.output = from_text_mode(result.output);
   return result;
 }
 

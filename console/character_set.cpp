@@ -24,6 +24,7 @@ std::string folded(std::string_view name) {
   return out;
 }
 
+#ifndef _WIN32
 // The locale name that setlocale(LC_CTYPE, "") would use.
 std::string_view locale_name_from_environment() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -32,8 +33,15 @@ std::string_view locale_name_from_environment() {
   }
   return {};
 }
+#endif
 
 bool query_terminal_is_utf8() {
+#ifdef _WIN32
+  // The Windows console is written in UTF-16, which shows the block under
+  // any code page, and a pipe or a file gets UTF-8 as everywhere else; no
+  // locale variable of a Unix shell has a say.
+  return true;
+#else
   const std::string_view name = locale_name_from_environment();
   // The C locale's character set is ASCII, and a name such as
   // "en_US.UTF-8" says its own: either way the answer needs no locale
@@ -53,6 +61,7 @@ bool query_terminal_is_utf8() {
 #endif
   // Not installed, or no way to ask: the block, as in the C locale.
   return true;
+#endif
 }
 
 }  // namespace

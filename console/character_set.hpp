@@ -15,8 +15,9 @@
 namespace veldo {
 
 // The locale's character set (LC_ALL, LC_CTYPE, LANG, as setlocale reads
-// them) is UTF-8, or the ASCII of the C and POSIX locales. Decided once, on
-// the first call; the program's own locale stays "C".
+// them) is UTF-8, or the ASCII of the C and POSIX locales; always true on
+// Windows, whose console output is UTF-16. Decided once, on the first call;
+// the program's own locale stays "C".
 bool terminal_is_utf8();
 
 // What the logo's filled cell is written as: U+2588 in UTF-8 where

@@ -64,7 +64,7 @@ TEST(IsPrime, AgreesWithSieveBelow2To20) {
 TEST(IsPrime, BasesThatAreMultiplesOfNAreSkipped) {
   // Primes that divide one of the seven bases: without reducing the base
   // and skipping a zero, each of these would be called composite.
-  for (std::uint64_t p : {3, 5, 13, 19, 73, 193, 407521, 299210837}) {
+  for (std::uint64_t p : {3, 5, 7, 13, 19, 61, 73, 193, 407521, 299210837}) {
     SCOPED_TRACE(p);
     EXPECT_TRUE(is_prime(p));
   }
@@ -79,6 +79,8 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
       1373653,                // to bases 2, 3
       25326001,               // to bases 2, 3, 5
       3215031751,             // to bases 2, 3, 5, 7
+      4294967295,             // 2^32 - 1, the top of the 32-bit arithmetic
+      4759123141,             // to bases 2, 7, 61: the first above their range
       2152302898747,          // to bases 2 .. 11
       3474749660383,          // to bases 2 .. 13
       341550071728321,        // to bases 2 .. 17
@@ -90,6 +92,16 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
   for (std::uint64_t n : cases) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(is_prime(n));
+  }
+}
+
+TEST(IsPrime, AgreesWithReferenceAcrossTheWidthsOfItsArithmetic) {
+  // Each side of 2^32, where the arithmetic changes width, and of
+  // 4759123141, where the three bases stop sufficing.
+  for (const std::uint64_t centre : {std::uint64_t{1} << 32, std::uint64_t{4759123141}}) {
+    for (std::uint64_t n = centre - 2000; n < centre + 2000; ++n) {
+      if (reference_is_prime(n) != is_prime(n)) ADD_FAILURE() << "n = " << n;
+    }
   }
 }
 

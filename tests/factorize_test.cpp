@@ -189,6 +189,30 @@ TEST(Ecm, SplitsHardSemiprimes) {
   }
 }
 
+TEST(Ecm, SplitsProductsWhoseFactorsDifferInSize) {
+  // The small curve's moderate factors, the large curves' 32-bit ones, and
+  // three primes at once, where any proper divisor will do.
+  struct Case {
+    int bits[3];
+  };
+  const Case cases[] = {{{14, 48, 0}}, {{20, 42, 0}}, {{26, 36, 0}}, {{31, 32, 0}}, {{21, 21, 20}}};
+  std::mt19937_64 rng(13);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 20; ++i) {
+      std::uint64_t n = 1;
+      for (const int bits : c.bits) {
+        if (bits == 0) continue;
+        const std::uint64_t low = std::uint64_t{1} << (bits - 1);
+        n *= random_prime_in(rng, low, 2 * low - 1);
+      }
+      SCOPED_TRACE(n);
+      std::uint64_t factor = 0;
+      ASSERT_TRUE(ecm_find_factor(n, 400, factor));
+      EXPECT_TRUE(factor > 1 && factor < n && n % factor == 0);
+    }
+  }
+}
+
 TEST(Factorize, AgreesWithTrialDivisionBelow2To18) {
   for (std::uint64_t n = 1; n < (std::uint64_t{1} << 18); ++n) {
     Factorization expected{};

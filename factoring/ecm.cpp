@@ -135,11 +135,13 @@ struct Bounds {
 };
 
 // Bounds for factors of about 32 bits. Over products of two primes near
-// 2^31.5, the curves each number needed times the products a curve costs
-// were nearly the same for B1 from 140 to 200 and B2 from 35 to 60 B1;
-// these bounds split half of those numbers within two rounds of two curves,
-// where larger bounds need the same two rounds at a higher price.
-using LargeBounds = Bounds<150, 7000, 210>;
+// 2^31.5 (a training set of its own), the rounds each number needed times
+// the products a round costs came out within a few per cent of each other
+// for B1 from 140 to 200 and B2 from 35 to 60 B1. These bounds split 54%
+// of those numbers within two rounds of two curves: smaller ones leave the
+// middle number on the edge of a third round, larger ones make both rounds
+// dearer.
+using LargeBounds = Bounds<160, 8000, 210>;
 
 // Bounds for factors up to about 20 bits, at about a quarter of the
 // products of a large curve: one such curve goes first and finds the
@@ -354,28 +356,37 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   constexpr std::size_t kGiantSteps = B::kGiantSteps;
   constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
   constexpr std::size_t kOdd = B::kGiant / 4 + 1;  // 1, 3, ..., D / 2
-  static_assert(kOdd >= 4, "the two chains of odd multiples start from 1, 3, 5, 7");
+  static_assert(B::kGiant % 6 == 0 && B::kGiant / 2 >= 15, "the chains start from Q, 5Q, 7Q");
   // Points to normalize: babies at [0, kBabyCount), giant g at
   // kBabyCount + g - 1.
   std::array<Points<L>, kPoints> points{};
 
-  // Odd multiples jQ in two independent chains, j = 1 and 3 mod 4, from
-  // (j + 4)Q = jQ + 4Q with difference (j - 4)Q (x(-R) = x(R), so j = 1
-  // uses Q itself); each chain waits on its own last point only.
-  std::array<Points<L>, kOdd> odd{};
+  // The multiples jQ for j prime to 6, which every baby step is since 6
+  // divides D, in two independent chains, j = 1 and 5 mod 6, from
+  // (j + 6)Q = jQ + 6Q with difference (j - 6)Q (x(-R) = x(R), so j = 11
+  // uses Q itself); each chain waits on its own last point only. near[i]
+  // holds (2i + 1)Q where 2i + 1 is prime to 6.
+  std::array<Points<L>, kOdd> near{};
+  const auto at = [&](std::size_t j) -> Points<L>& { return near[j / 2]; };
   const Points<L> q2 = doubled(m, a24, q);
-  const Points<L> q4 = doubled(m, a24, q2);
-  odd[0] = q;
-  odd[1] = add(m, q2, q, q);
-  odd[2] = add(m, odd[1], q2, q);
-  odd[3] = add(m, odd[2], q2, odd[1]);
-  for (std::size_t i = 4; i < kOdd; ++i) odd[i] = add(m, odd[i - 2], q4, odd[i - 4]);
-  for (std::size_t i = 0; i < kBabyCount; ++i) points[i] = odd[B::kBabies[i] / 2];
+  const Points<L> q3 = add(m, q2, q, q);
+  const Points<L> q6 = doubled(m, a24, q3);
+  at(1) = q;
+  at(5) = add(m, q3, q2, q);
+  at(7) = add(m, q6, q, at(5));
+  for (std::size_t j = 11; j + 2 <= B::kGiant / 2; j += 6) {
+    at(j) = add(m, at(j - 6), q6, at(j < 12 ? 12 - j : j - 12));
+    at(j + 2) = add(m, at(j - 4), q6, at(j - 10));
+  }
+  for (std::size_t i = 0; i < kBabyCount; ++i) points[i] = at(B::kBabies[i]);
+  // (D / 2)Q, D / 2 = 3 mod 6: (D / 2 - 2)Q + 2Q, with difference
+  // (D / 2 - 4)Q.
+  const Points<L> half = add(m, at(B::kGiant / 2 - 2), q2, at(B::kGiant / 2 - 4));
 
   // D Q = 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q; then two
   // chains again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
   constexpr std::size_t kG = kBabyCount - 1;  // giant g at kG + g
-  const Points<L> step = doubled(m, a24, odd[kOdd - 1]);
+  const Points<L> step = doubled(m, a24, half);
   const Points<L> step2 = doubled(m, a24, step);
   points[kG + 1] = step;
   points[kG + 2] = step2;

@@ -1,10 +1,12 @@
 #include "app/title_screen.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <cstddef>
+#include <iterator>
+#include <string>
 #include <string_view>
 
+#include "console/character_set.hpp"
 #include "console/output.hpp"
 #include "console/screen.hpp"
 
@@ -29,7 +31,6 @@ static_assert(std::all_of(std::begin(kLetters), std::end(kLetters), [](const aut
 }));
 constexpr std::string_view kLogoIndent = "          ";  // 10 columns
 constexpr std::string_view kLetterGap = "     ";        // 5 columns
-constexpr std::string_view kFullBlock = "\u2588";      // the filled cell, in UTF-8
 
 std::string logo_row(std::size_t row) {
   std::string cells(kLogoIndent);
@@ -43,7 +44,7 @@ std::string logo_row(std::size_t row) {
   std::string text = "\n\r";
   for (const char cell : cells) {
     if (cell == '#') {
-      text += kFullBlock;
+      text += full_block_glyph();
     } else {
       text += ' ';
     }
@@ -86,37 +87,26 @@ constexpr std::string_view kYearsAndPlace = "2025-2026  Trieste";
 
 }  // namespace
 
-std::array<std::string, kTitleTextCount> title_screen_texts() {
-  const std::string empty = frame_row("");
-  return {
-      "\n\n",
-      "\n\r",
-      logo_row(0),
-      logo_row(1),
-      logo_row(2),
-      logo_row(3),
-      logo_row(4),
-      "\n\r",
-      "\n\r",
-      border_row(),
-      empty,
-      frame_row("a cura di"),
-      empty,
-      frame_row(kCredit),
-      empty,
-      frame_row(kWebAddress),
-      empty,
-      frame_row(kYearsAndPlace),
-      empty,
-      border_row(),
-      "\n\r",
-      "\n\r",
-  };
-}
-
 void show_title_screen() {
   clear_screen();
-  for (const std::string& text : title_screen_texts()) write_text(text);
+  write_text("\n\n");
+  write_text("\n\r");
+  for (std::size_t row = 0; row < kLetterRows; ++row) write_text(logo_row(row));
+  write_text("\n\r");
+  write_text("\n\r");
+  write_text(border_row());
+  // Each text of the frame has an empty row above it, and the last one
+  // below it as well.
+  const std::string empty = frame_row("");
+  for (const std::string_view text : {std::string_view("a cura di"), kCredit, kWebAddress,
+                                      kYearsAndPlace}) {
+    write_text(empty);
+    write_text(frame_row(text));
+  }
+  write_text(empty);
+  write_text(border_row());
+  write_text("\n\r");
+  write_text("\n\r");
 }
 
 }  // namespace veldo

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <array>
-#include <string>
-
 namespace veldo {
 
-// The title screen's texts, written one after another after the clearing:
-// two blank lines, the logo VELDO in a block font, and the credits in a
-// frame of asterisks.
-inline constexpr std::size_t kTitleTextCount = 22;
-std::array<std::string, kTitleTextCount> title_screen_texts();
-
-// Clears the console and writes the title screen. The first thing a run shows.
+// Clears the console and writes the title screen, the first thing a run
+// shows: two blank lines, the logo VELDO in a block font, and the credits in
+// a frame of asterisks.
 void show_title_screen();
 
 }  // namespace veldo

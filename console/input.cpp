@@ -9,8 +9,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "console/character_set.hpp"
 #include "console/key_decoder.hpp"
+#include "console/line_editor.hpp"
 #include "console/output.hpp"
+#include "console/terminal_display.hpp"
 #include "console/terminal_mode.hpp"
 
 namespace veldo {
@@ -86,10 +89,92 @@ bool descriptor_ready(int timeout_ms) {
   }
 }
 
+// Blocks until standard input is ready, or until `timeout_ms` (-1: no
+// limit) has passed, which is the false result. When the program is
+// stopped and continued meanwhile, `draw_again` puts back what the wait
+// shows, and the wait goes on.
+template <typename DrawAgain>
+bool wait_readable(int timeout_ms, int& continuations_seen, DrawAgain draw_again) {
+  for (;;) {
+    switch (wait_for_input(timeout_ms, continuations_seen)) {
+      case InputWait::ready: return true;
+      case InputWait::timed_out: return false;
+      case InputWait::continued: draw_again(); break;
+    }
+  }
+}
+
+// After a stop the shell has had the screen: the message of the wait goes
+// on the terminal again, on a row of its own.
+void draw_last_line_again() {
+  if (!input_is_terminal()) return;
+  std::string text(1, '\r');
+  text += last_output_line();
+  write_to_terminal(text);
+}
+
+// The line typed at a terminal with the program's own editor. One byte is
+// read at a time, so that whatever follows the line's end stays in the
+// terminal's queue, where the key waits find it and, after the exit, the
+// shell. Each byte of an escape sequence or a UTF-8 character thus comes
+// in a read of its own: a key is whole once the decoder says so.
+std::string edit_line_at_terminal(std::size_t max_kept, int continuations_seen) {
+  InputBuffer& in = input();
+  LineState line;
+  line.utf8 = terminal_is_utf8();
+  const EditingRules rules = saved_editing_rules();
+  const bool echo = saved_mode_echoes();
+  const auto show = [&](std::string_view after) {
+    if (!echo) return;
+    std::string text = draw_line(line, terminal_columns());
+    text += after;
+    write_to_terminal(text);
+  };
+  const auto draw_again = [&] {
+    forget_drawing(line);
+    draw_last_line_again();
+    show("");
+  };
+  LineOutcome outcome = LineOutcome::editing;
+  while (outcome == LineOutcome::editing && !in.at_end) {
+    KeyPress key;
+    if (in.unread().empty() || !decode_key(in.unread(), true, key)) {
+      const bool key_begun = !in.unread().empty();
+      // A paste arrives faster than it could be drawn key by key: the row
+      // is drawn once nothing more is waiting.
+      if (!key_begun && !descriptor_ready(0)) show("");
+      if (wait_readable(key_begun ? kRestOfKeyMs : -1, continuations_seen, draw_again)) {
+        if (fill(1) || !key_begun) continue;
+      }
+      // Nothing more of this key came: what did is one key.
+      static_cast<void>(decode_key(in.unread(), false, key));
+    }
+    outcome = edit_line(line, key, in.unread().substr(0, key.length), rules);
+    in.consume(key.length);
+  }
+  // Enter moves to the next row, as the terminal's own echo of it would.
+  show(outcome == LineOutcome::entered ? "\n" : "");
+  if (line.bytes.size() > max_kept) line.bytes.resize(max_kept);
+  return line.bytes;
+}
+
 }  // namespace
 
 std::string read_line(std::size_t max_kept) {
+  const int continuations_seen_at_start = continuations();
+  // The program's own editor where the terminal takes escape sequences;
+  // elsewhere the terminal's canonical mode, whose editing is the driver's.
+  // The editor's mode is set before the prompt goes out, so that no key
+  // typed after the prompt is seen meets the canonical mode: there a
+  // Ctrl+D would become a NUL byte in the queue (n_tty's mark of an end of
+  // input), and the line would not end.
+  if (input_is_terminal() && terminal_takes_escape_sequences() && terminal_display_available() &&
+      set_terminal_phase(TerminalPhase::program)) {
+    flush_output();
+    return edit_line_at_terminal(max_kept, continuations_seen_at_start);
+  }
   flush_output();
+  int continuations_seen = continuations_seen_at_start;
   InputBuffer& in = input();
   in.reading_line = true;
   std::string line;
@@ -115,7 +200,11 @@ std::string read_line(std::size_t max_kept) {
       break;
     }
     in.consume(unread.size());
-    if (in.at_end || !fill(kReadChunk)) break;
+    if (in.at_end) break;
+    // The terminal dropped the unfinished line at the stop; the prompt
+    // goes up again for it to be typed anew.
+    if (input_is_terminal()) wait_readable(-1, continuations_seen, draw_last_line_again);
+    if (!fill(kReadChunk)) break;
   }
   if (line.size() > max_kept) line.resize(max_kept);
   in.reading_line = false;
@@ -133,8 +222,9 @@ bool key_pending() {
 }
 
 void wait_for_key() {
+  int continuations_seen = continuations();
   flush_output();
-  while (!key_pending()) descriptor_ready(-1);
+  while (!key_pending()) wait_readable(-1, continuations_seen, draw_last_line_again);
 }
 
 int read_key() {
@@ -144,6 +234,7 @@ int read_key() {
     in.kept_code = kNoExtendedCode;
     return code;
   }
+  int continuations_seen = continuations();
   const TerminalPhase previous = terminal_phase();
   if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
   // At a terminal one byte is read at a time, so the bytes after this key
@@ -157,7 +248,8 @@ int read_key() {
   const bool must_read = in.unread().empty() && !in.at_end;
   if (must_read) flush_output();
   int code = -1;
-  if (!in.unread().empty() || (must_read && fill(chunk))) {
+  if (!in.unread().empty() ||
+      (must_read && wait_readable(-1, continuations_seen, draw_last_line_again) && fill(chunk))) {
     KeyPress key;
     while (!decode_key(in.unread(), !in.at_end, key)) {
       flush_output();

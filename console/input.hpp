@@ -16,8 +16,13 @@ namespace veldo {
 // End of input ends the line; at a terminal that is Ctrl+D, after which the
 // terminal still gives keys. Only the first `max_kept` bytes are kept, so a
 // line of any length costs constant memory. At a terminal the line is typed
-// with the terminal's own editing and echo; once it is read, keys are no
-// longer echoed and wait, unread, for key_pending and read_key.
+// with the program's own editor (line_editor.hpp), echoed on the terminal
+// itself and never into standard output; Ctrl+D on an empty line ends it
+// there. At a terminal without escape sequences (TERM=dumb or unset) the
+// terminal's own canonical editing and echo are used instead. Once the line
+// is read, keys are no longer echoed and wait, unread, for key_pending and
+// read_key. A stop and continuation (Ctrl+Z, fg) during this or any wait
+// below draws the wait's last line of output again on the terminal.
 std::string read_line(std::size_t max_kept);
 
 // True when a key is waiting: a code kept by read_key, a byte already read,
@@ -32,7 +37,8 @@ void wait_for_key();
 // Reads one key press, without echo, and returns its code (see
 // key_decoder.hpp): a character, or 0 for a key without one, whose PC
 // keyboard code the next call returns at once. At a terminal Ctrl+C is the
-// key 3 here, not a signal. Returns -1 at the end of input, or when the
+// key 3 here, not a signal; the quit and suspend characters (Ctrl+\,
+// Ctrl+Z) keep their signals. Returns -1 at the end of input, or when the
 // input or the terminal's mode cannot be read or set.
 int read_key();
 

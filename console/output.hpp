@@ -17,4 +17,10 @@ void write_text(std::string_view text);
 // disk) is given up silently: the run goes on and its exit status stays.
 void flush_output();
 
+// The last line of what was written out that shows more than spaces, and
+// the line ends after it: " Immettere ... ---> \n\n\r" while the line is
+// typed, the pause's or the closing wait's message while they wait. A wait
+// draws it again after the program was stopped and continued.
+std::string last_output_line();
+
 }  // namespace veldo

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@ namespace {
 termios g_saved_mode{};
 volatile std::sig_atomic_t g_is_terminal = 0;
 volatile std::sig_atomic_t g_phase = static_cast<std::sig_atomic_t>(TerminalPhase::saved);
+// Counts the times the program was continued after a stop of its own.
+volatile std::sig_atomic_t g_continuations = 0;
 
 // Signals whose default action ends the process; the terminal is put back
 // before they do. SIGABRT is among them because a failed assert, a sanitizer
@@ -30,7 +34,8 @@ termios mode_for(TerminalPhase phase, const termios& saved) {
   // No line editing: a key is readable, and visible to poll, the moment it
   // is typed. n_tty hides a lone key from poll until a line is complete.
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-  // No echo: keys typed during the report must not litter it.
+  // No echo by the terminal: keys typed during the report must not litter
+  // it, and the line's echo is the program's own editor's.
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   // Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals, even for a user who had
   // turned them off: outside a pause they are the only way to stop a search.
@@ -42,8 +47,11 @@ termios mode_for(TerminalPhase phase, const termios& saved) {
   mode.c_cc[VTIME] = 0;
   if (phase == TerminalPhase::program) return mode;
 
-  // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as the bytes 3, 28 and 26.
-  mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  // Ctrl+C arrives as the byte 3, a key like any other. The quit and
+  // suspend characters keep their signals: a list of thousands of pauses
+  // can always be left with Ctrl+\ (as a PC console's Ctrl+Break leaves
+  // it) and put aside with Ctrl+Z.
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
   // Ctrl+V and Ctrl+O arrive as bytes instead of being taken by the driver.
   mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
   // Ctrl+S and Ctrl+Q arrive as 19 and 17 instead of stopping the output.
@@ -125,6 +133,7 @@ void on_stop_signal(int sig) {
       tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     }
   }
+  g_continuations = g_continuations + 1;
   errno = saved_errno;
 }
 
@@ -150,6 +159,54 @@ void save_terminal_mode() {
 bool input_is_terminal() { return g_is_terminal != 0; }
 
 TerminalPhase terminal_phase() { return static_cast<TerminalPhase>(g_phase); }
+
+EditingRules saved_editing_rules() {
+  EditingRules rules;
+  const auto character = [](cc_t c) { return c == _POSIX_VDISABLE ? kNoCharacter : int{c}; };
+  rules.erase = character(g_saved_mode.c_cc[VERASE]);
+  rules.kill = character(g_saved_mode.c_cc[VKILL]);
+  rules.word_erase = character(g_saved_mode.c_cc[VWERASE]);
+  rules.end_of_input = character(g_saved_mode.c_cc[VEOF]);
+  return rules;
+}
+
+bool saved_mode_echoes() { return (g_saved_mode.c_lflag & ECHO) != 0; }
+
+int continuations() { return g_continuations; }
+
+InputWait wait_for_input(int timeout_ms, int& continuations_seen) {
+  // SIGTSTP is held off from the look at the count to the start of the
+  // poll, and ppoll lets it in atomically: a stop in between still ends
+  // the poll, instead of leaving it blind to the stop until a key comes.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &stop, &previous);
+  sigset_t open = previous;
+  sigdelset(&open, SIGTSTP);
+  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  InputWait result = InputWait::ready;
+  for (;;) {
+    if (g_continuations != continuations_seen) {
+      continuations_seen = g_continuations;
+      result = InputWait::continued;
+      break;
+    }
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &open);
+    if (ready > 0) break;
+    if (ready == 0) {
+      result = InputWait::timed_out;
+      break;
+    }
+    // A descriptor that poll refuses is one that read refuses too: the
+    // read that follows finds out.
+    if (errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
 
 bool set_terminal_phase(TerminalPhase phase) {
   if (g_is_terminal == 0) return true;

@@ -11,12 +11,18 @@
 // When standard input is not a terminal, nothing here touches any mode and
 // every operation succeeds.
 
+#include "console/line_editor.hpp"
+
 namespace veldo {
 
 enum class TerminalPhase {
-  saved,     // title, prompt and the line: the terminal's own editing and echo
-  program,   // from the line to the exit: no echo, no editing, Ctrl+C works
-  key_read,  // inside read_key: every key, Ctrl+C included, is a byte
+  saved,     // title and prompt, and the line at a terminal without escape
+             // sequences: the terminal's own editing and echo
+  program,   // the line, typed with the program's own editor, and from there to
+             // the exit: no echo or editing by the terminal, each key readable the
+             // moment it is typed; Ctrl+C, Ctrl+\ and Ctrl+Z work
+  key_read,  // inside read_key: Ctrl+C, Ctrl+S, Ctrl+V, Enter are bytes as
+             // well; Ctrl+\ and Ctrl+Z still end and stop the program
 };
 
 // Saves the mode of standard input when it is a terminal and installs the
@@ -29,6 +35,28 @@ bool input_is_terminal();
 
 // The phase whose mode the terminal is in; `saved` when it is no terminal.
 TerminalPhase terminal_phase();
+
+// The saved mode's erase, kill, word-erase and end-of-input characters,
+// for the program's own line editor; and whether that mode echoes (a user
+// who turned echo off sees no typed line drawn either).
+EditingRules saved_editing_rules();
+bool saved_mode_echoes();
+
+// How many times the program has been stopped (Ctrl+Z) and continued. A
+// wait that sees it change draws its screen again: meanwhile the shell or
+// another program may have used it.
+int continuations();
+
+enum class InputWait {
+  ready,      // standard input has a byte, or something to say about its end
+  timed_out,
+  continued,  // the program was stopped and continued since `continuations_seen`
+};
+
+// Waits up to `timeout_ms` (-1: no limit) until standard input is ready,
+// or until the program has been continued after a stop; in that case
+// `continuations_seen` is brought up to date. Retries on EINTR.
+InputWait wait_for_input(int timeout_ms, int& continuations_seen);
 
 // Puts the terminal in the mode of `phase`. Returns false when the mode
 // cannot be set; true, touching nothing, when standard input is no terminal.

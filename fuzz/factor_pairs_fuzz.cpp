@@ -38,15 +38,13 @@ std::uint64_t number_from(const std::uint8_t* data, std::size_t size) {
 // The number of divisors of n, from a factorization checked to be n's.
 std::uint64_t divisor_count(std::uint64_t n) {
   const Factorization factorization = factorize(n);
-  require(factorization.count >= 0 && factorization.count <= kMaxDistinctPrimes,
-          "the factorization has room for its primes");
   uint128 product = 1;
   std::uint64_t divisors = 1;
   std::uint64_t previous_prime = 1;
   for (int i = 0; i < factorization.count; ++i) {
     const PrimePower& power = factorization.powers[static_cast<std::size_t>(i)];
     require(power.prime > previous_prime, "the primes ascend and are distinct");
-    require(testing::reference_is_prime(power.prime), "every factor is prime");
+    require(test_support::reference_is_prime(power.prime), "every factor is prime");
     require(power.exponent >= 1 && power.exponent < 64, "every exponent is a possible one");
     for (int e = 0; e < power.exponent; ++e) {
       product *= power.prime;

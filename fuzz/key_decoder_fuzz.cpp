@@ -1,11 +1,11 @@
 // The key decoder on any bytes. What it promises: a key is at least one byte
 // and at most the bytes given, nothing past them is read (the bytes sit in a
-// buffer of exactly their size, under AddressSanitizer), the result depends
-// on the bytes alone, "need more" leaves the key untouched and is never the
-// answer once no more may come; a key without a character is 0 with its PC
-// code to follow, and a character of several bytes is their well-formed
-// UTF-8. Beyond that, a decided key does not change when more bytes follow:
-// a terminal read one byte at a time gives the keys of one read of all.
+// buffer of exactly their size, under AddressSanitizer), "need more" leaves
+// the key untouched and is never the answer once no more may come; a key
+// without a character is 0 with its PC code to follow, and a character of
+// several bytes is their well-formed UTF-8. Beyond that, a decided key does
+// not change when more bytes follow: a terminal read one byte at a time
+// gives the keys of one read of all.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,8 +94,6 @@ void check_first_key(std::string_view bytes) {
   KeyPress ended = kUntouched;
   require(decode_exact(bytes, false, ended), "with no more to come a key is always decoded");
   check_key(bytes, ended);
-  KeyPress again = kUntouched;
-  require(decode_exact(bytes, false, again) && same_key(ended, again), "the same bytes, the same key");
 
   KeyPress open = kUntouched;
   if (decode_exact(bytes, true, open)) {

@@ -7,9 +7,16 @@
 #   3. clang-tidy over the sources, the tests and the fuzz targets (.clang-tidy).
 #   4. Each fuzz target for FUZZ_SECONDS (default 60) from a copy of its seed
 #      corpus in fuzz/corpus/<name>/; a crash, a leak or a timeout fails.
+#   5. The Debian package from the Release build; lintian on it (no error,
+#      no warning) and mandoc -T lint on both manual pages.
+#   6. Two more builds of the same sources, copied into two other folders,
+#      one with other file times and another umask: the program, the .deb
+#      and, when a Windows cross build is possible, veldo.exe and the zip
+#      must be byte for byte the same in both.
 #
 # Needs: cmake, ninja, g++, GoogleTest, clang++, clang-tidy and libFuzzer
-# (Debian: clang clang-tidy libclang-rt-14-dev); .ci/run installs them.
+# (Debian: clang clang-tidy libclang-rt-14-dev), dpkg-dev and file (for
+# cpack's dependency list), lintian and mandoc; .ci/run installs them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -62,10 +69,11 @@ tidy() {
     return 1
   fi
 }
-# The sanitized build's database has every source but the fuzz targets, with
-# asserts on; its GCC-only warning options mean nothing to clang-tidy.
+# The sanitized build's database has every source, with asserts on; the fuzz
+# targets are taken from the fuzz build's, where they are built as such. Its
+# GCC-only warning options mean nothing to clang-tidy.
 tidy -p build-sanitize -extra-arg=-Wno-unknown-warning-option \
-  "$root/(app|console|numbers|factoring|decomposition|tests)/"
+  "$root/((app|console|numbers|factoring|decomposition|tests)/|fuzz/replay_main\.cpp)"
 tidy -p build-fuzz "$root/fuzz/"
 echo "no findings"
 end
@@ -93,6 +101,100 @@ for corpus in fuzz/corpus/*/; do
   fi
   printf '%-14s %s\n' "$name" "$(grep -E '^Done [0-9]+ runs' "$run/log")"
 done
+end
+
+# The sources: the files that git knows, as the work tree has them now; in a
+# tree without git, every file outside the build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  list_sources() {
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done
+  }
+  last_change=$(git log -1 --format=%ct)
+else
+  list_sources() { find . \( -path './build*' -o -path ./.git \) -prune -o -type f -print0; }
+  last_change=$(list_sources | xargs -0 stat -c %Y | sort -n | tail -n 1)
+fi
+# Packages take every time stamp from SOURCE_DATE_EPOCH, as Debian's builds
+# do: by default the time of the last commit. CPack gives the members of a
+# .deb the mode that the umask leaves; dpkg-buildpackage packs under 022.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$last_change}
+package() { # build folder, generator
+  rm -rf "$1/package"
+  (umask 022 && cd "$1" && cpack -G "$2" -B package >package.log 2>&1) || { cat "$1/package.log"; return 1; }
+}
+
+begin "Debian package and manual pages"
+package build DEB
+deb=$(echo build/package/veldo_*.deb)
+dpkg-deb --field "$deb" Package Version Architecture Section Depends
+# Exactly these files; the lintian override only for a program that loads
+# no shared library.
+wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/changelog.gz
+  ./usr/share/doc/veldo/copyright ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz)
+readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
+listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
+if [[ $listed != "$(printf '%s\n' "${wanted[@]}" | LC_ALL=C sort)" ]]; then
+  printf '%s holds\n%s\ninstead of\n' "$deb" "$listed" >&2
+  printf '%s\n' "${wanted[@]}" >&2
+  false
+fi
+lintian --fail-on error,warning "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
+mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
+echo "$deb: lintian and mandoc have nothing to say"
+end
+
+copy_sources() { # destination, extra tar options
+  mkdir -p "$1"
+  list_sources | tar --null -T - -cf - | tar -x -C "$1" "${@:2}"
+}
+same_files() { # file in the first build, file in the second
+  if ! cmp "$1" "$2"; then
+    echo "not reproducible: $1 and $2 differ" >&2
+    return 1
+  fi
+  printf '%s  %s\n' "$(sha256sum <"$1" | cut -d' ' -f1)" "$(basename "$1")"
+}
+
+begin "reproducible builds"
+rm -rf build-reproducible
+one=build-reproducible/one/veldo
+two=build-reproducible/two/another/folder/veldo-sources
+copy_sources "$one"
+copy_sources "$two" --touch
+release=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDO_BUILD_TESTS=OFF -DVELDO_BUILD_BENCH=OFF)
+for sources in "$one" "$two"; do
+  (
+    [[ $sources == "$two" ]] && umask 002
+    cmake -S "$sources" -B "$sources/build" "${release[@]}" >/dev/null
+    cmake --build "$sources/build" >/dev/null
+  )
+  package "$sources/build" DEB
+done
+same_files "$one/build/veldo" "$two/build/veldo"
+same_files "$(echo "$one"/build/package/veldo_*.deb)" "$(echo "$two"/build/package/veldo_*.deb)"
+# The Windows zip comes from the cross build of the `windows` preset; until
+# its toolchain file is here, the zip is left out, and that is said.
+toolchain=cmake/mingw-w64-x86_64.cmake
+if [[ -f $toolchain ]] && cmake --list-presets 2>/dev/null | grep -q '"windows"'; then
+  for sources in "$one" "$two"; do
+    (cd "$sources" && cmake --preset windows -DVELDO_BUILD_TESTS=OFF >/dev/null &&
+      cmake --build build-windows >/dev/null)
+    package "$sources/build-windows" ZIP
+  done
+  same_files "$one/build-windows/veldo.exe" "$two/build-windows/veldo.exe"
+  zip=$(echo "$one"/build-windows/package/veldo-*-win64.zip)
+  same_files "$zip" "$(echo "$two"/build-windows/package/veldo-*-win64.zip)"
+  folder=$(basename "$zip" .zip)
+  listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+  wanted=$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" "$folder/veldo.exe")
+  if [[ $listed != "$wanted" ]]; then
+    printf '%s holds\n%s\ninstead of\n%s\n' "$zip" "$listed" "$wanted" >&2
+    false
+  fi
+else
+  echo "no Windows cross build here ($toolchain and the windows preset): veldo.exe and the zip not checked"
+fi
 end
 
 printf '\n==== all checks passed\n'

@@ -13,6 +13,7 @@
 #include "decomposition/factor_pairs.hpp"
 #include "factoring/uint128.hpp"
 #include "numbers/decimal.hpp"
+#include "tests/support/reference_pow_mod.hpp"
 
 namespace veldo {
 namespace {
@@ -160,20 +161,14 @@ std::uint64_t divisor_count(std::uint64_t n) {
   while (static_cast<uint128>(r) * r > n) --r;
   while (static_cast<uint128>(r + 1) * (r + 1) <= n) ++r;
   if (r * r == n) return count * 3;
-  auto pow_mod = [n](std::uint64_t base, std::uint64_t e) {
-    std::uint64_t result = 1;
-    for (base %= n; e != 0; e >>= 1) {
-      if (e & 1) result = static_cast<std::uint64_t>(static_cast<uint128>(result) * base % n);
-      base = static_cast<std::uint64_t>(static_cast<uint128>(base) * base % n);
-    }
-    return result;
-  };
   // Fermat to several bases (a base that n divides says nothing): no
   // product of two primes is a Carmichael number, and one that passes all
   // six bases is far too rare to meet in this sample.
   bool probable_prime = true;
   for (std::uint64_t a : {2, 3, 5, 7, 11, 13}) {
-    if (a % n != 0) probable_prime = probable_prime && pow_mod(a, n - 1) == 1;
+    if (a % n != 0) {
+      probable_prime = probable_prime && test_support::reference_pow_mod(a, n - 1, n) == 1;
+    }
   }
   return count * (probable_prime ? 2 : 4);
 }

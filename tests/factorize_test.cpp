@@ -20,7 +20,7 @@
 namespace veldo {
 namespace {
 
-using testing::reference_is_prime;
+using test_support::reference_is_prime;
 
 std::uint64_t random_prime_in(std::mt19937_64& rng, std::uint64_t low, std::uint64_t high) {
   std::uniform_int_distribution<std::uint64_t> pick(low, high);

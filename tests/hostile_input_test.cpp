@@ -6,26 +6,29 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.hpp"
+#include "tests/support/program_texts.hpp"
+#include "tests/support/test_name.hpp"
 
 namespace veldo {
 namespace {
 
-using testing::ProgramResult;
-using testing::ProgramRun;
-using testing::run_program_on;
-using testing::run_program_with;
-using testing::StdinKind;
-using testing::StdoutKind;
+using namespace std::string_literals;
+using test_support::kPrompt;
+using test_support::kRejection;
+using test_support::ProgramResult;
+using test_support::ProgramRun;
+using test_support::run_program_on;
+using test_support::run_program_with;
+using test_support::StdinKind;
+using test_support::StdoutKind;
 
-const std::string kPrompt =
-    "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";
-const std::string kRejection = "\n\n\r ERRORE DI INPUT!";
 
 std::string after_prompt(const std::string& output) {
   const std::size_t at = output.find(kPrompt);
@@ -75,66 +78,73 @@ std::string bytes_from(unsigned first, unsigned last) {
   return bytes;
 }
 
-TEST(HostileInput, AnyBytesGetTheReportOrTheRejection) {
-  using namespace std::string_literals;
-  const std::string rejected = "x\n";
-  const std::vector<BytesCase> cases = {
-      {"a NUL alone", "\0\n"s, rejected, 1},
-      {"a NUL after the digits", "12\0\n"s, rejected, 1},
-      {"a NUL between the digits", "1\0002\n"s, rejected, 1},
-      {"a NUL before the digits", "\00012\n"s, rejected, 1},
-      {"NUL bytes as the keys of the pauses", "27720\n\0\0\0\0"s, "27720\n", 0},
-      {"every byte from 0x80 to 0xFF in one line", bytes_from(0x80, 0xff) + "\n", rejected, 1},
-      {"a digit then 0xFF", "1\xff\n", rejected, 1},
-      {"0xFF then a digit", "\xff" "1\n", rejected, 1},
-      {"every control byte but LF", bytes_from(0x01, 0x09) + bytes_from(0x0b, 0x1f) + "\n",
-       rejected, 1},
-      {"DEL after the digits", "12\x7f\n", rejected, 1},
-      {"a lone UTF-8 continuation byte", "\x80\n", rejected, 1},
-      {"a UTF-8 sequence cut short", "1\xe2\x96\n", rejected, 1},
-      {"the digit 1 in an overlong encoding", "\xc0\xb1\n", rejected, 1},
-      {"an encoded UTF-16 surrogate", "\xed\xa0\x80" "12\n", rejected, 1},
-      {"a lead byte above U+10FFFF", "\xf5\x80\x80\x80\n", rejected, 1},
-      {"fullwidth digits", "\xef\xbc\x91\xef\xbc\x92\n", rejected, 1},
-      {"a byte order mark before the digits", "\xef\xbb\xbf" "12\n", rejected, 1},
-      {"invalid UTF-8 as the keys of the pauses", "27720\n\xc0\xff\xe2\x96", "27720\n", 0},
-      {"a clear-screen sequence before the digits", "\x1b[2J\x1b[H12\n", rejected, 1},
-      {"cursor keys editing the line", "13\x1b[D\x1b[D2\n", rejected, 1},
-      {"a title-setting sequence", "\x1b]0;title\x07" "12\n", rejected, 1},
-      {"a lone ESC after the digits", "12\x1b\n", rejected, 1},
-      {"arrow and function keys at the pauses", "27720\n\x1b[A\x1b[B\x1bOP\x1b[24~\x1b", "27720\n",
-       0},
-      {"backspace is not an edit", "13\b2\n", rejected, 1},
-      {"Ctrl+C, Ctrl+D and Ctrl+Z bytes", "\x03\x04\x1a\n", rejected, 1},
-      {"the input ends in the middle of a number", "12", "12\n", 0},
-      {"the input ends in the middle of a prime", "97", "97\n", 0},
-      {"the input ends after a CR", "12\r", rejected, 1},
-      {"the input ends in a line too long to be a number", "1234567890123456789012345", rejected,
-       1},
-      {"twenty digits, then a CR LF", "12345678901234567890\r\n", rejected, 1},
-      {"nineteen digits, then a CR LF", "1234567890123456789\r\n", "1234567890123456789\n", 0},
-      {"nineteen digits, then two CRs and a LF", "1234567890123456789\r\r\n", rejected, 1},
-      {"a long line of spaces before the digits", std::string(100000, ' ') + "12\n", rejected, 1},
-      {"a valid line, then a line that would not be", "12\nx\n\x1b[2J", "12\n", 0},
-  };
-  const std::string title = plain_run(rejected).output.substr(
-      0, plain_run(rejected).output.find(kPrompt));
-  for (const BytesCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ProgramResult result = run_program_on(c.input);
-    expect_clean_end(result, c.exit_status);
-    const std::string shown = after_prompt(result.output);
-    EXPECT_EQ(title, result.output.substr(0, title.size()));
-    EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), shown);
-    EXPECT_EQ("", foreign_bytes(shown));
-    if (c.exit_status == 1) {
-      EXPECT_EQ(0U, shown.find(kRejection));
-    } else {
-      EXPECT_EQ(std::string::npos, shown.find("ERRORE"));
-      EXPECT_NE(std::string::npos, shown.find(" Inizio scomposizione del numero "));
-    }
+// The line that any rejected input behaves like.
+const std::string kRejected = "x\n";
+
+const std::vector<BytesCase> kBytesCases = {
+    {"a NUL alone", "\0\n"s, kRejected, 1},
+    {"a NUL after the digits", "12\0\n"s, kRejected, 1},
+    {"a NUL between the digits", "1\0002\n"s, kRejected, 1},
+    {"a NUL before the digits", "\00012\n"s, kRejected, 1},
+    {"NUL bytes as the keys of the pauses", "27720\n\0\0\0\0"s, "27720\n", 0},
+    {"every byte from 0x80 to 0xFF in one line", bytes_from(0x80, 0xff) + "\n", kRejected, 1},
+    {"a digit then 0xFF", "1\xff\n", kRejected, 1},
+    {"0xFF then a digit", "\xff" "1\n", kRejected, 1},
+    {"every control byte but LF", bytes_from(0x01, 0x09) + bytes_from(0x0b, 0x1f) + "\n",
+     kRejected, 1},
+    {"DEL after the digits", "12\x7f\n", kRejected, 1},
+    {"a lone UTF-8 continuation byte", "\x80\n", kRejected, 1},
+    {"a UTF-8 sequence cut short", "1\xe2\x96\n", kRejected, 1},
+    {"the digit 1 in an overlong encoding", "\xc0\xb1\n", kRejected, 1},
+    {"an encoded UTF-16 surrogate", "\xed\xa0\x80" "12\n", kRejected, 1},
+    {"a lead byte above U+10FFFF", "\xf5\x80\x80\x80\n", kRejected, 1},
+    {"fullwidth digits", "\xef\xbc\x91\xef\xbc\x92\n", kRejected, 1},
+    {"a byte order mark before the digits", "\xef\xbb\xbf" "12\n", kRejected, 1},
+    {"invalid UTF-8 as the keys of the pauses", "27720\n\xc0\xff\xe2\x96", "27720\n", 0},
+    {"a clear-screen sequence before the digits", "\x1b[2J\x1b[H12\n", kRejected, 1},
+    {"cursor keys editing the line", "13\x1b[D\x1b[D2\n", kRejected, 1},
+    {"a title-setting sequence", "\x1b]0;title\x07" "12\n", kRejected, 1},
+    {"a lone ESC after the digits", "12\x1b\n", kRejected, 1},
+    {"arrow and function keys at the pauses", "27720\n\x1b[A\x1b[B\x1bOP\x1b[24~\x1b", "27720\n",
+     0},
+    {"backspace is not an edit", "13\b2\n", kRejected, 1},
+    {"Ctrl+C, Ctrl+D and Ctrl+Z bytes", "\x03\x04\x1a\n", kRejected, 1},
+    {"the input ends in the middle of a number", "12", "12\n", 0},
+    {"the input ends in the middle of a prime", "97", "97\n", 0},
+    {"the input ends after a CR", "12\r", kRejected, 1},
+    {"the input ends in a line too long to be a number", "1234567890123456789012345", kRejected,
+     1},
+    {"twenty digits, then a CR LF", "12345678901234567890\r\n", kRejected, 1},
+    {"nineteen digits, then a CR LF", "1234567890123456789\r\n", "1234567890123456789\n", 0},
+    {"nineteen digits, then two CRs and a LF", "1234567890123456789\r\r\n", kRejected, 1},
+    {"a long line of spaces before the digits", std::string(100000, ' ') + "12\n", kRejected, 1},
+    {"a valid line, then a line that would not be", "12\nx\n\x1b[2J", "12\n", 0},
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.name; }
+
+class AnyBytes : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(AnyBytes, GetTheReportOrTheRejection) {
+  const BytesCase& c = GetParam();
+  const std::string& plain = plain_run(kRejected).output;
+  const std::string title = plain.substr(0, plain.find(kPrompt));
+  const ProgramResult result = run_program_on(c.input);
+  expect_clean_end(result, c.exit_status);
+  const std::string shown = after_prompt(result.output);
+  EXPECT_EQ(title, result.output.substr(0, title.size()));
+  EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), shown);
+  EXPECT_EQ("", foreign_bytes(shown));
+  if (c.exit_status == 1) {
+    EXPECT_EQ(0U, shown.find(kRejection));
+  } else {
+    EXPECT_EQ(std::string::npos, shown.find("ERRORE"));
+    EXPECT_NE(std::string::npos, shown.find(" Inizio scomposizione del numero "));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, AnyBytes, testing::ValuesIn(kBytesCases),
+                         test_support::RowName());
 
 // One byte after a digit, for every byte value, before a CR LF line end: only
 // a digit or a line feed (which ends the line "1" there) leaves a number. A CR
@@ -166,34 +176,48 @@ struct FloodCase {
 // A gigabyte with no line end, and a million lines after the first: read at
 // the speed of the pipe, in the memory of a short run. The stream is
 // produced chunk by chunk as the program reads it.
-TEST(HostileInput, FloodsOfInputCostNoMemory) {
-  const std::string digits(64 * 1024, '1');
-  std::string short_lines;
-  for (int i = 0; i < 1000; ++i) short_lines += "7\n";
-  constexpr std::uint64_t kGigabyteOfChunks = 16 * 1024;  // 16 Ki x 64 KiB = 1 GiB
-  const std::vector<FloodCase> cases = {
-      {"a gigabyte of digits with no line end", "", digits, kGigabyteOfChunks, "x\n", 1},
-      {"a gigabyte of bytes above 0x7F with no line end", "",
-       std::string(64 * 1024, '\xdb'), kGigabyteOfChunks, "x\n", 1},
-      {"a million short lines after a valid one", "27720\n", short_lines, 1000, "27720\n", 0},
-      {"a million short lines after a rejected one", "x\n", short_lines, 1000, "x\n", 1},
-  };
+const std::string kChunkOfDigits(64 * 1024, '1');
+const std::string kChunkAbove0x7F(64 * 1024, '\xdb');
+constexpr std::uint64_t kGigabyteOfChunks = 16 * 1024;  // 16 Ki x 64 KiB = 1 GiB
+
+std::string thousand_short_lines() {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "7\n";
+  return lines;
+}
+
+const std::vector<FloodCase> kFloodCases = {
+    {"a gigabyte of digits with no line end", "", kChunkOfDigits, kGigabyteOfChunks, "x\n", 1},
+    {"a gigabyte of bytes above 0x7F with no line end", "", kChunkAbove0x7F, kGigabyteOfChunks,
+     "x\n", 1},
+    {"a million short lines after a valid one", "27720\n", thousand_short_lines(), 1000,
+     "27720\n", 0},
+    {"a million short lines after a rejected one", "x\n", thousand_short_lines(), 1000, "x\n",
+     1},
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
+
+class Floods : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(Floods, OfInputCostNoMemory) {
+  const FloodCase& c = GetParam();
   const long baseline_kib = plain_run("x\n").peak_memory_kib;
   ASSERT_GT(baseline_kib, 0);
-  for (const FloodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramRun run;
-    run.input = c.before;
-    run.repeated = c.repeated;
-    run.repeat_count = c.repeats;
-    run.hang_limit = std::chrono::minutes(5);
-    const ProgramResult result = run_program_with(run);
-    expect_clean_end(result, c.exit_status);
-    EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), after_prompt(result.output));
-    EXPECT_LT(result.peak_memory_kib, baseline_kib + kLineMemoryAllowanceKib)
-        << "baseline " << baseline_kib << " KiB";
-  }
+  ProgramRun run;
+  run.input = c.before;
+  run.repeated = c.repeated;
+  run.repeat_count = c.repeats;
+  run.hang_limit = std::chrono::minutes(5);
+  const ProgramResult result = run_program_with(run);
+  expect_clean_end(result, c.exit_status);
+  EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), after_prompt(result.output));
+  EXPECT_LT(result.peak_memory_kib, baseline_kib + kLineMemoryAllowanceKib)
+      << "baseline " << baseline_kib << " KiB";
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, Floods, testing::ValuesIn(kFloodCases),
+                         test_support::RowName());
 
 struct StdinCase {
   std::string name;
@@ -204,36 +228,42 @@ struct StdinCase {
   int exit_status;
 };
 
-TEST(HostileStreams, StandardInputOfEveryKind) {
-  const std::vector<StdinCase> cases = {
-      {"closed", StdinKind::kClosed, "", false, "", 1},
-      {"/dev/null", StdinKind::kDevNull, "", false, "", 1},
-      {"a directory", StdinKind::kDirectory, "", false, "", 1},
-      {"open for writing only", StdinKind::kWriteOnly, "", false, "", 1},
-      {"an empty file", StdinKind::kFile, "", false, "", 1},
-      {"a file with a valid line", StdinKind::kFile, "12\n", false, "12\n", 0},
-      {"a file that ends mid-line", StdinKind::kFile, "12", false, "12\n", 0},
-      {"a file whose end meets both pauses", StdinKind::kFile, "27720\n", false, "27720\n", 0},
-      {"a file with keys for the pauses", StdinKind::kFile, "27720\nab", false, "27720\n", 0},
-      {"a pipe whose writer closes at once", StdinKind::kPipe, "", false, "", 1},
-      {"a pipe whose writer closes after a valid line", StdinKind::kPipe, "12\n", false, "12\n", 0},
-      {"a pipe whose writer closes before the pauses", StdinKind::kPipe, "27720\n", false,
-       "27720\n", 0},
-      {"a non-blocking pipe, the line arriving while the program waits", StdinKind::kPipe,
-       "12\n", true, "12\n", 0},
-  };
-  for (const StdinCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramRun run;
-    run.stdin_kind = c.kind;
-    run.input = c.input;
-    run.nonblocking_stdin = c.nonblocking;
-    if (c.nonblocking) run.send_input_after = kPrompt;
-    const ProgramResult result = run_program_with(run);
-    expect_clean_end(result, c.exit_status);
-    EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), after_prompt(result.output));
-  }
+const std::vector<StdinCase> kStdinCases = {
+    {"closed", StdinKind::kClosed, "", false, "", 1},
+    {"/dev/null", StdinKind::kDevNull, "", false, "", 1},
+    {"a directory", StdinKind::kDirectory, "", false, "", 1},
+    {"open for writing only", StdinKind::kWriteOnly, "", false, "", 1},
+    {"an empty file", StdinKind::kFile, "", false, "", 1},
+    {"a file with a valid line", StdinKind::kFile, "12\n", false, "12\n", 0},
+    {"a file that ends mid-line", StdinKind::kFile, "12", false, "12\n", 0},
+    {"a file whose end meets both pauses", StdinKind::kFile, "27720\n", false, "27720\n", 0},
+    {"a file with keys for the pauses", StdinKind::kFile, "27720\nab", false, "27720\n", 0},
+    {"a pipe whose writer closes at once", StdinKind::kPipe, "", false, "", 1},
+    {"a pipe whose writer closes after a valid line", StdinKind::kPipe, "12\n", false, "12\n", 0},
+    {"a pipe whose writer closes before the pauses", StdinKind::kPipe, "27720\n", false,
+     "27720\n", 0},
+    {"a non-blocking pipe, the line arriving while the program waits", StdinKind::kPipe,
+     "12\n", true, "12\n", 0},
+};
+
+void PrintTo(const StdinCase& c, std::ostream* out) { *out << c.name; }
+
+class StandardInput : public testing::TestWithParam<StdinCase> {};
+
+TEST_P(StandardInput, OfEveryKind) {
+  const StdinCase& c = GetParam();
+  ProgramRun run;
+  run.stdin_kind = c.kind;
+  run.input = c.input;
+  run.nonblocking_stdin = c.nonblocking;
+  if (c.nonblocking) run.send_input_after = kPrompt;
+  const ProgramResult result = run_program_with(run);
+  expect_clean_end(result, c.exit_status);
+  EXPECT_EQ(after_prompt(plain_run(c.behaves_like).output), after_prompt(result.output));
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileStreams, StandardInput, testing::ValuesIn(kStdinCases),
+                         test_support::RowName());
 
 struct StdoutCase {
   std::string name;
@@ -243,42 +273,53 @@ struct StdoutCase {
 
 // Nobody sees these runs' output; each must still reach its end, with the
 // exit status of its input and without a signal, whatever its writes meet.
-TEST(HostileStreams, StandardOutputThatTakesNothing) {
-  const std::vector<StdoutCase> outputs = {
-      {"a pipe with no reader from the start", StdoutKind::kPipeWithNoReader},
-      {"a pipe whose reader leaves after the prompt", StdoutKind::kPipe, true},
-      {"/dev/full", StdoutKind::kDevFull},
-      {"closed", StdoutKind::kClosed},
-      {"open for reading only", StdoutKind::kReadOnly},
-  };
+const std::vector<StdoutCase> kStdoutCases = {
+    {"a pipe with no reader from the start", StdoutKind::kPipeWithNoReader},
+    {"a pipe whose reader leaves after the prompt", StdoutKind::kPipe, true},
+    {"/dev/full", StdoutKind::kDevFull},
+    {"closed", StdoutKind::kClosed},
+    {"open for reading only", StdoutKind::kReadOnly},
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* out) { *out << c.name; }
+
+class StandardOutput : public testing::TestWithParam<StdoutCase> {};
+
+TEST_P(StandardOutput, ThatTakesNothing) {
+  const StdoutCase& out = GetParam();
   const std::vector<std::pair<std::string, int>> inputs = {
       {"12\n", 0}, {"x\n", 1}, {"27720\n", 0}, {"", 1}};
-  for (const StdoutCase& out : outputs) {
-    for (const auto& [input, exit_status] : inputs) {
-      SCOPED_TRACE(out.name + ", input \"" + input + "\"");
-      ProgramRun run;
-      run.stdout_kind = out.kind;
-      run.input = input;
-      if (out.reader_leaves_after_prompt) {
-        run.send_input_after = kPrompt;
-        run.close_output_after = kPrompt;
-      }
-      expect_clean_end(run_program_with(run), exit_status);
+  for (const auto& [input, exit_status] : inputs) {
+    SCOPED_TRACE("input \"" + input + "\"");
+    ProgramRun run;
+    run.stdout_kind = out.kind;
+    run.input = input;
+    if (out.reader_leaves_after_prompt) {
+      run.send_input_after = kPrompt;
+      run.close_output_after = kPrompt;
     }
+    expect_clean_end(run_program_with(run), exit_status);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(HostileStreams, StandardOutput, testing::ValuesIn(kStdoutCases),
+                         test_support::RowName());
+
 // A reader that leaves while the program is blocked writing a report far
 // larger than the pipe: the blocked write fails and the rest is given up.
-// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 3360 pairs.
+// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 7 x 5 x 3 x 2^6 = 6720
+// divisors, so 3359 pairs (the divisor 1 makes none): half a megabyte.
 TEST(HostileStreams, ReaderLeavesInTheMiddleOfALongReport) {
+  const std::string input = "963761198400\n";
   ProgramRun run;
-  run.input = "963761198400\n";
+  run.input = input;
   run.close_output_after = " Scomposizione (100)";
   const ProgramResult result = run_program_with(run);
   expect_clean_end(result, 0);
-  EXPECT_EQ(std::string::npos, result.output.find(" - RIEPILOGO -"))
-      << "the reader left before the summary";
+  // More of the report was still to come than a pipe holds (64 KiB by
+  // default on Linux), so the program did meet the pipe without a reader.
+  constexpr std::size_t kPipeCapacity = 64 * 1024;
+  EXPECT_GT(plain_run(input).output.size(), result.output.size() + kPipeCapacity);
 }
 
 TEST(HostileStreams, BothStandardStreamsClosed) {

@@ -2,26 +2,27 @@
 // screen, and the exit status.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/program_run.hpp"
+#include "tests/support/program_texts.hpp"
+#include "tests/support/test_name.hpp"
 
 namespace veldo {
 namespace {
 
-using testing::run_program_on;
+using test_support::kClosing;
+using test_support::kPause;
+using test_support::kPrompt;
+using test_support::kRejection;
+using test_support::run_program_on;
 
-const std::string kPrompt =
-    "\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r";
 const std::string kShortRule = "\n\r" + std::string(58, '=');
 const std::string kLongRule = "\n\n\r" + std::string(79, '=');
-const std::string kClosing = "\n\r Premere un tasto qualsiasi per terminare...\n";
-const std::string kRejection =
-    "\n\n\r ERRORE DI INPUT!\n\n\r Premere un tasto qualsiasi per terminare...\n";
-const std::string kPause = "\n\n Per continuare, premere un tasto qualsiasi...\n";
 
 std::string heading(const std::string& n) {
   return "\n\n Inizio scomposizione del numero " + n + " in DUE FATTORI" + kShortRule;
@@ -49,54 +50,61 @@ struct ExactCase {
   int exit_status;
 };
 
-TEST(ProgramThroughPipes, WritesExactlyTheseBytes) {
-  const std::vector<ExactCase> cases = {
-      {"zero", "0\n", kRejection, 1},
-      {"empty line", "\n", kRejection, 1},
-      {"no input at all", "", kRejection, 1},
-      {"two zeros", "00\n", kRejection, 1},
-      {"zero after a space", " 0\n", kRejection, 1},
-      {"zero before a space", "0 \n", kRejection, 1},
-      {"the bound itself", "9000000000000000000\n", kRejection, 1},
-      {"a sign", "+12\n", kRejection, 1},
-      {"a lone CR is not a line end", "12\r34\n", kRejection, 1},
-      {"one", "1\n", heading("1") + "\n\n\n\n\r 1 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing,
-       0},
-      {"a prime", "97\n",
-       heading("97") + "\n\n\n\n\r 97 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing, 0},
-      {"a square with one pair", "4\n",
-       heading("4") + "\n\n\n\r Scomposizione (1)\n\n\r2 x 2 = 4" + kShortRule +
-           "\n\n\n\r - RIEPILOGO -\n\n\r il numero 4 ammette una sola scomposizione in due "
-           "fattori:\n\n\r1) ---> 2 x 2 = 4" +
-           kLongRule + kClosing,
-       0},
-      {"two pairs, line ended by CR LF", "12\r\n",
-       heading("12") + "\n\n\n\r Scomposizione (1)\n\n\r3 x 4 = 12" + kShortRule +
-           "\n\n\n\r Scomposizione (2)\n\n\r2 x 6 = 12" + kShortRule +
-           "\n\n\n\r - RIEPILOGO -\n\n\r il numero 12 ammette le seguenti 2 scomposizioni in "
-           "due fattori:\n\n\r1) ---> 3 x 4 = 12\n\r2) ---> 2 x 6 = 12" +
-           kLongRule + kClosing,
-       0},
-      {"a pair whose factors differ by an odd amount near 10^8", "200000014\n",
-       heading("200000014") + "\n\n\n\r Scomposizione (1)\n\n\r2 x 100000007 = 200000014" +
-           kShortRule +
-           "\n\n\n\r - RIEPILOGO -\n\n\r il numero 200000014 ammette una sola scomposizione in "
-           "due fattori:\n\n\r1) ---> 2 x 100000007 = 200000014" +
-           kLongRule + kClosing,
-       0},
-      {"the largest prime below the bound", "8999999999999999983\n",
-       heading("8999999999999999983") +
-           "\n\n\n\n\r 8999999999999999983 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing,
-       0},
-  };
-  for (const ExactCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto result = run_program_on(c.input);
-    ASSERT_FALSE(result.hung);
-    EXPECT_EQ(c.expected, after_prompt(result.output));
-    EXPECT_EQ(c.exit_status, result.exit_status);
-  }
+const std::vector<ExactCase> kExactCases = {
+    {"zero", "0\n", kRejection, 1},
+    {"empty line", "\n", kRejection, 1},
+    {"no input at all", "", kRejection, 1},
+    {"two zeros", "00\n", kRejection, 1},
+    {"zero after a space", " 0\n", kRejection, 1},
+    {"zero before a space", "0 \n", kRejection, 1},
+    {"the bound itself", "9000000000000000000\n", kRejection, 1},
+    {"a sign", "+12\n", kRejection, 1},
+    {"a lone CR is not a line end", "12\r34\n", kRejection, 1},
+    {"one", "1\n", heading("1") + "\n\n\n\n\r 1 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing,
+     0},
+    {"a prime", "97\n",
+     heading("97") + "\n\n\n\n\r 97 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing, 0},
+    {"a square with one pair", "4\n",
+     heading("4") + "\n\n\n\r Scomposizione (1)\n\n\r2 x 2 = 4" + kShortRule +
+         "\n\n\n\r - RIEPILOGO -\n\n\r il numero 4 ammette una sola scomposizione in due "
+         "fattori:\n\n\r1) ---> 2 x 2 = 4" +
+         kLongRule + kClosing,
+     0},
+    {"two pairs, line ended by CR LF", "12\r\n",
+     heading("12") + "\n\n\n\r Scomposizione (1)\n\n\r3 x 4 = 12" + kShortRule +
+         "\n\n\n\r Scomposizione (2)\n\n\r2 x 6 = 12" + kShortRule +
+         "\n\n\n\r - RIEPILOGO -\n\n\r il numero 12 ammette le seguenti 2 scomposizioni in "
+         "due fattori:\n\n\r1) ---> 3 x 4 = 12\n\r2) ---> 2 x 6 = 12" +
+         kLongRule + kClosing,
+     0},
+    {"a pair whose factors differ by an odd amount near a hundred million", "200000014\n",
+     heading("200000014") + "\n\n\n\r Scomposizione (1)\n\n\r2 x 100000007 = 200000014" +
+         kShortRule +
+         "\n\n\n\r - RIEPILOGO -\n\n\r il numero 200000014 ammette una sola scomposizione in "
+         "due fattori:\n\n\r1) ---> 2 x 100000007 = 200000014" +
+         kLongRule + kClosing,
+     0},
+    {"the largest prime below the bound", "8999999999999999983\n",
+     heading("8999999999999999983") +
+         "\n\n\n\n\r 8999999999999999983 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing,
+     0},
+};
+
+// GoogleTest names a failing row by this, not by its bytes.
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
+
+class WritesExactlyTheseBytes : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(WritesExactlyTheseBytes, AfterThePrompt) {
+  const ExactCase& c = GetParam();
+  const auto result = run_program_on(c.input);
+  ASSERT_FALSE(result.hung);
+  EXPECT_EQ(c.expected, after_prompt(result.output));
+  EXPECT_EQ(c.exit_status, result.exit_status);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramThroughPipes, WritesExactlyTheseBytes,
+                         testing::ValuesIn(kExactCases), test_support::RowName());
 
 // 36 has the pairs 6x6, 4x9, 3x12, 2x18; 1000 those below.
 TEST(ProgramThroughPipes, ListsPairsInAscendingOrderOfTheirSum) {

@@ -6,27 +6,37 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_texts.hpp"
 #include "tests/support/pty_run.hpp"
+#include "tests/support/test_name.hpp"
 
 namespace veldo {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kPrompt = "9.000.000.000.000.000.000 ---> ";
-constexpr std::string_view kPause = "Per continuare, premere un tasto qualsiasi...";
-constexpr std::string_view kClosing = "Premere un tasto qualsiasi per terminare...";
+// At a terminal the line ends come as CR LF: the texts are found by their
+// words.
+constexpr std::string_view kPrompt = test_support::kPromptWords;
+constexpr std::string_view kPause = test_support::kPauseWords;
+constexpr std::string_view kClosing = test_support::kClosingWords;
+constexpr std::string_view kRejection = test_support::kRejectionWords;
 constexpr std::string_view kClear = "\x1b[H\x1b[2J\x1b[3J";
 
 // Keys that no text of the program contains, so that an echo would show.
@@ -36,7 +46,8 @@ constexpr std::string_view kClosingKey = "@";
 enum class Mode {
   any,
   line_taken,  // ICANON and ECHO off: the line was read
-  key_read,    // ISIG off as well: read_key is running
+  key_read,    // the interrupt character off as well: read_key is running; IEXTEN and ICRNL
+               // must be off too
 };
 
 struct Step {
@@ -55,6 +66,19 @@ enum class Start {
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
 };
 
+enum class Term {
+  xterm,  // TERM=xterm: a terminal that takes escape sequences
+  dumb,   // TERM=dumb
+  unset,  // no TERM at all
+};
+
+enum class Locale {
+  utf8,                  // LC_ALL=C.UTF-8
+  c,                     // LC_ALL=C
+  latin1,                // LC_ALL=en_US.ISO-8859-1, generated for the test with localedef
+  latin1_not_installed,  // LC_ALL names ISO-8859-1, but no such locale exists
+};
+
 struct Ending {
   bool by_signal;
   int value;  // the exit status, or the signal
@@ -62,44 +86,238 @@ struct Ending {
 constexpr Ending exits(int status) { return {false, status}; }
 constexpr Ending killed_by(int sig) { return {true, sig}; }
 
+// One row, run as a test of its own named after `name`; every row also
+// checks that the terminal's mode after the run is the one before it.
 struct TerminalCase {
-  const char* guards;
+  const char* name;    // the test's name, in words run together
+  const char* guards;  // the fault the row would show
   Start start;
   std::vector<Step> steps;
   std::vector<std::string_view> shown;      // in the program's output, in this order
   std::vector<std::string_view> not_shown;  // nowhere in the program's output
   Ending ending;
-  bool mode_as_before;       // the terminal's mode after the run equals the one before
   std::string_view queued;   // typed and still unread after the run
+
+  // What the row changes from the usual start: the terminal type, the
+  // locale, the terminal's own editing characters (stty).
+  Term term = Term::xterm;
+  Locale locale = Locale::utf8;
+  void (*stty)(termios&) = nullptr;
+  // On the terminal itself, in this order, wherever the output goes: the
+  // echo of the line.
+  std::vector<std::string_view> on_terminal = {};
 };
+
+// Through a pipe the heading follows the prompt directly: no echo between.
+const std::string kPromptThenHeadingOf12354 =
+    test_support::kPrompt + "\n\n Inizio scomposizione del numero 12354 in DUE FATTORI";
+
+// The 32 C1 control bytes, each as a text that must not be shown.
+std::vector<std::string_view> c1_controls() {
+  static const std::string bytes = [] {
+    std::string all;
+    for (int b = 0x80; b <= 0x9f; ++b) all += static_cast<char>(b);
+    return all;
+  }();
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 0; i < bytes.size(); ++i) texts.push_back(std::string_view(bytes).substr(i, 1));
+  return texts;
+}
 
 const std::vector<TerminalCase> kTerminalCases = {
     // The line, typed with the terminal's own editing.
-    {"line editing: 13, Backspace, 2, Enter is the report of 12, after the clearing",
+    {"LineEditingWithBackspace",
+     "line editing: 13, Backspace, 2, Enter is the report of 12, after the clearing",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "13\x7f" "2\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni", "2) ---> 2 x 6 = 12",
       kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
-    {"the line 0 is rejected; the closing wait waits for its key",
+     exits(0), kClosingKey},
+    {"ZeroIsRejectedAndClosingWaitsForItsKey",
+     "the line 0 is rejected; the closing wait waits for its key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "0\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"ERRORE DI INPUT!", kClosing},
+     {kRejection, kClosing},
      {kClosingKey},
-     exits(1), true, kClosingKey},
-    {"Ctrl+D on an empty line is the end of the line, and the terminal still gives keys",
+     exits(1), kClosingKey},
+    {"CtrlDOnAnEmptyLineEndsTheLine",
+     "Ctrl+D on an empty line is the end of the line, and the terminal still gives keys",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "\x04"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"ERRORE DI INPUT!", kClosing},
+     {kRejection, kClosing},
      {kClosingKey},
-     exits(1), true, kClosingKey},
+     exits(1), kClosingKey},
+
+    // The program's own line editor: the keys of a PC console's line input.
+    // Each row waits for the editor's mode first: keys typed earlier would
+    // meet the terminal's canonical mode, which would edit them itself.
+    {"LeftThenADigitInsertsBeforeTheLastDigit",
+     "Left moves the cursor; nothing of its sequence enters the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12354 ammette", kClosing},
+     {"[D", kRejection},
+     exits(0), kClosingKey},
+    {"RightMovesBackOverWhatLeftPassed",
+     "Right after two Lefts: the digit goes between the second and the third",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "124\x1b[D\x1b[D\x1b[C" "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"HomeAndEndGoToTheEnds",
+     "Home and End as xterm sends them",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x1b[H" "1\x1b[F" "4\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlAAndCtrlEGoToTheEnds",
+     "Ctrl+A and Ctrl+E as Home and End",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x01" "1\x05" "4\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 1234 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"DeleteDeletesAtTheCursor",
+     "Delete takes the character under the cursor",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x1b[3~\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlDInTheLineDeletesAtTheCursor",
+     "Ctrl+D in a line that holds something deletes at the cursor and does not end the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x04\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"EscapeClearsTheLine",
+     "a lone Esc, once its wait for more is over, clears the whole line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x1b[D"},
+      {.after = "99", .keys = "\x1b"},
+      {.after = "\r\x1b[K", .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"UpAndF1InTheLineInsertNothing",
+     "Up and F1 are swallowed whole: the line is still a number",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\x1b[A" "2\x1bOP\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"BackspaceDeletesAUtf8CharacterWhole",
+     "a two-byte character is one character: one Backspace deletes both bytes",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\xc3\xa8\x7f\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"LeftStepsOverAUtf8CharacterWhole",
+     "the cursor steps over a two-byte character in one step, and Delete takes it whole",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xc3\xa8" "2\x1b[D\x1b[D\x1b[3~\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"CtrlUAndCtrlWOfTheDefaultMode",
+     "the default kill and word-erase characters: Ctrl+U and Ctrl+W",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x15" "12 34\x17\x7f\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"UserSetEraseAndKillCharacters",
+     "stty erase '#' kill '@': those edit the line, and Ctrl+U is no kill character then",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99@1\x15" "3#2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey, Term::xterm, Locale::utf8,
+     [](termios& mode) {
+       mode.c_cc[VERASE] = '#';
+       mode.c_cc[VKILL] = '@';
+     }},
+    {"KeysTypedAheadOfThePromptAreNotLost",
+     "keys typed before the editor reads (the terminal was still canonical) stay in the line",
+     Start::at_terminal,
+     {{.keys = "12"},
+      {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"il numero 123 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+    {"APasteOfALineAndAKeyLeavesTheKeyForTheShell",
+     "the bytes after the line's end stay in the terminal's queue: the closing wait ends on "
+     "the pasted key, and it is still there for the shell",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\r@"}},
+     {"il numero 12 ammette", kClosing},
+     {kRejection, "@"},
+     exits(0), "@"},
+    {"TheLineIsEchoedOnTheTerminalAndNotIntoThePipe",
+     "with the output to a pipe the typed line is seen on the terminal, and the pipe gets the "
+     "program's bytes alone",
+     Start::stdout_pipe,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPromptThenHeadingOf12354, test_support::kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::xterm, Locale::utf8, nullptr,
+     {"12354"}},
+    {"CtrlZAtTheLineAndTheTypedTextIsDrawnAgain",
+     "Ctrl+Z while typing stops with the mode put back; after SIGCONT the prompt and the text "
+     "typed so far are drawn again, and the line goes on",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12"},
+      {.after = "12", .keys = "\x1a", .stops = true},
+      {.after = kPrompt, .mode = Mode::line_taken},
+      {.after = "12", .keys = "3\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, kPrompt, "il numero 123 ammette", kClosing},
+     {kRejection},
+     exits(0), kClosingKey},
+
+    // Terminals that take no escape sequences: their own canonical mode.
+    {"DumbTerminalGetsNoEscapeSequence",
+     "TERM=dumb: no clearing, no sequence of the editor; the terminal's own editing",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "13\x7f" "2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, "il numero 12 ammette", kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::dumb},
+    {"NoTermGetsNoEscapeSequence",
+     "no TERM at all is a dumb terminal too",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kPrompt, "il numero 12 ammette", kClosing},
+     {"\x1b"},
+     exits(0), kClosingKey, Term::unset},
 
     // Keys typed while the program is not reading: not echoed, not lost.
-    {"a key typed once the line is taken (during the report or at the pause) is not echoed and "
+    {"KeyTypedOnceTheLineIsTakenIsNotEchoed",
+     "a key typed once the line is taken (during the report or at the pause) is not echoed and "
      "ends the first pause",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "27720\r"},
@@ -109,67 +327,86 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> 2 x 13860 = 27720", kClosing},
      {kDuringReport, "%", kClosingKey},
-     exits(0), true, kClosingKey},
-    {"two keys typed ahead of the one pause: the pause takes the first, the second ends the "
+     exits(0), kClosingKey},
+    {"TwoKeysTypedAheadOfTheOnePause",
+     "two keys typed ahead of the one pause: the pause takes the first, the second ends the "
      "closing wait and stays queued",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.mode = Mode::line_taken, .keys = "#@"}},
      {kPause, "29) ---> 2 x 2520 = 5040", kClosing},
      {kDuringReport, kClosingKey},
-     exits(0), true, "@"},
+     exits(0), "@"},
 
     // One key per press at a pause.
-    {"an arrow at the first pause of 27720 ends the second pause as well",
+    {"ArrowAtAPauseIsOneKey",
+     "an arrow at the first pause of 27720 ends the second pause as well",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "27720\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[A"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"40) ---> ", kPause, "47) ---> ", kClosing},
      {"[A", kClosingKey},
-     exits(0), true, kClosingKey},
-    {"Ctrl+C at a pause is a key, not the end of the run",
+     exits(0), kClosingKey},
+    {"CtrlCAtAPauseIsAKey",
+     "Ctrl+C at a pause is a key, not the end of the run",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x03"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"29) ---> ", kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
-    {"a lone Escape at a pause is one key, read without waiting for more",
+     exits(0), kClosingKey},
+    {"CtrlVAtAPauseIsOneKey",
+     "Ctrl+V (the terminal's literal-next key) at a pause is one key, and the next key ends the "
+     "next pause",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "27720\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x16"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> ", kClosing},
+     {"%", kClosingKey},
+     exits(0), kClosingKey},
+    {"LoneEscapeAtAPauseIsOneKey",
+     "a lone Escape at a pause is one key, read without waiting for more",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1b"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"29) ---> ", kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
-    {"an unknown escape sequence at a pause is one key and leaks nothing",
+     exits(0), kClosingKey},
+    {"UnknownEscapeSequenceAtAPauseIsOneKey",
+     "an unknown escape sequence at a pause is one key and leaks nothing",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[200~"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"29) ---> ", kClosing},
      {"200~", kClosingKey},
-     exits(0), true, kClosingKey},
-    {"a UTF-8 character at a pause is one key",
+     exits(0), kClosingKey},
+    {"Utf8CharacterAtAPauseIsOneKey",
+     "a UTF-8 character at a pause is one key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\xc3\xa8"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"29) ---> ", kClosing},
      {"\xc3\xa8", kClosingKey},
-     exits(0), true, kClosingKey},
+     exits(0), kClosingKey},
 
     // Signals: the default outcome, with the terminal put back first.
-    {"Ctrl+C at the closing wait ends the run by SIGINT",
+    {"CtrlCAtTheClosingWaitIsSigint",
+     "Ctrl+C at the closing wait ends the run by SIGINT",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"}},
      {kClosing},
      {},
-     killed_by(SIGINT), true, ""},
-    {"after a pause, Ctrl+C at the closing wait ends the run by SIGINT: the pause gave back "
+     killed_by(SIGINT), ""},
+    {"CtrlCAfterAPauseIsSigint",
+     "after a pause, Ctrl+C at the closing wait ends the run by SIGINT: the pause gave back "
      "the program's mode",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
@@ -177,46 +414,81 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"}},
      {"29) ---> ", kClosing},
      {},
-     killed_by(SIGINT), true, ""},
-    {"SIGINT ignored by the parent stays ignored: Ctrl+C at the closing wait changes nothing",
+     killed_by(SIGINT), ""},
+    {"IgnoredSigintStaysIgnored",
+     "SIGINT ignored by the parent stays ignored: Ctrl+C at the closing wait changes nothing",
      Start::sigint_ignored,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"},
       {.keys = kClosingKey}},
      {kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
-    {"Ctrl+\\ at the closing wait ends the run by SIGQUIT",
+     exits(0), kClosingKey},
+    {"CtrlBackslashIsSigquit",
+     "Ctrl+\\ at the closing wait ends the run by SIGQUIT",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1c"}},
      {kClosing},
      {},
-     killed_by(SIGQUIT), true, ""},
-    {"SIGTERM during a pause, with every key raw, ends the run by SIGTERM",
+     killed_by(SIGQUIT), ""},
+    {"SigtermDuringAPause",
+     "SIGTERM during a pause, with every key raw, ends the run by SIGTERM",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .signal = SIGTERM}},
      {kPause},
      {kClosing},
-     killed_by(SIGTERM), true, ""},
-    {"SIGHUP at the closing wait ends the run by SIGHUP",
+     killed_by(SIGTERM), ""},
+    {"SigabrtDuringAPause",
+     "SIGABRT during a pause, as a failed assert or a sanitizer report raises it, ends the run "
+     "by SIGABRT with the mode put back",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .signal = SIGABRT}},
+     {kPause},
+     {kClosing},
+     killed_by(SIGABRT), ""},
+    {"SighupAtTheClosingWait",
+     "SIGHUP at the closing wait ends the run by SIGHUP",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .signal = SIGHUP}},
      {kClosing},
      {},
-     killed_by(SIGHUP), true, ""},
-    {"Ctrl+Z at the closing wait stops with the mode put back; SIGCONT brings back the "
-     "program's mode",
+     killed_by(SIGHUP), ""},
+    {"CtrlZAtTheClosingWaitStopsAndContinues",
+     "Ctrl+Z at the closing wait stops with the mode put back; SIGCONT brings back the "
+     "program's mode and the closing message drawn again",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1a", .stops = true},
-      {.mode = Mode::line_taken, .keys = kClosingKey}},
-     {kClosing},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {kClosing, kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
-    {"SIGTSTP at a pause stops; after SIGCONT the pause still reads Ctrl+C as a key",
+     exits(0), kClosingKey},
+    {"CtrlBackslashAtAPauseIsSigquit",
+     "at a pause the quit character still ends the run, with the mode put back: the way out "
+     "of a list of thousands of pauses",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1c"}},
+     {kPause},
+     {kClosing},
+     killed_by(SIGQUIT), ""},
+    {"CtrlZAtAPauseAndThePauseIsDrawnAgain",
+     "Ctrl+Z at a pause stops; after SIGCONT the pause's message is drawn again and the pause "
+     "still takes a key",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "5040\r"},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1a", .stops = true},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"20) ---> ", kPause, kPause, "29) ---> ", kClosing},
+     {"%", kClosingKey},
+     exits(0), kClosingKey},
+    {"SigtstpAtAPauseStopsAndContinues",
+     "SIGTSTP at a pause stops; after SIGCONT the pause still reads Ctrl+C as a key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .signal = SIGTSTP, .stops = true},
@@ -224,23 +496,51 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
      {"29) ---> ", kClosing},
      {kClosingKey},
-     exits(0), true, kClosingKey},
+     exits(0), kClosingKey},
 
     // A terminal on one side only.
-    {"output to a pipe: the exact bytes, no escape sequence; the keys still work",
+    {"OutputToAPipe",
+     "output to a pipe: the exact bytes, no escape sequence; the keys still work",
      Start::stdout_pipe,
      {{.after = kPrompt, .keys = "12\r"},
       {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\n\r Immettere un intero positivo minore di 9.000.000.000.000.000.000 ---> \n\n\r",
-      "\n\r Premere un tasto qualsiasi per terminare...\n"},
+     {test_support::kPrompt, test_support::kClosing},
      {"\x1b"},
-     exits(0), true, kClosingKey},
-    {"input from a pipe: the terminal's mode is not touched and no key is waited for",
+     exits(0), kClosingKey},
+    // The logo's block in the locale's character set.
+    {"Latin1LocaleDrawsTheLogoWithHashes",
+     "an ISO-8859-1 locale: no C1 control byte (0x80 to 0x9F) reaches the terminal, the logo "
+     "is drawn with '#', and a Latin-1 character is one character of the line",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xe8\x7f" "2\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          ##    ##     ########", "il numero 12 ammette", kClosing},
+     c1_controls(),
+     exits(0), kClosingKey, Term::xterm, Locale::latin1},
+    {"Latin1LocaleNotInstalledStillDrawsHashes",
+     "a locale that names ISO-8859-1 but is not installed: the name still decides",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          ##    ##     ########", kClosing},
+     c1_controls(),
+     exits(0), kClosingKey, Term::xterm, Locale::latin1_not_installed},
+    {"CLocaleKeepsTheFullBlock",
+     "the C locale keeps U+2588",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          \u2588\u2588    \u2588\u2588", kClosing},
+     {"#"},
+     exits(0), kClosingKey, Term::xterm, Locale::c},
+
+    {"InputFromAPipe",
+     "input from a pipe: the terminal's mode is not touched and no key is waited for",
      Start::stdin_pipe,
      {},
      {kClear, "il numero 12 ammette le seguenti 2 scomposizioni", kClosing},
      {},
-     exits(0), true, ""},
+     exits(0), ""},
 };
 
 std::string visible(std::string_view bytes) {
@@ -290,77 +590,137 @@ void expect_same_mode(const termios& expected, const termios& actual) {
 bool is_in(Mode wanted, const termios& mode) {
   const bool canonical = (mode.c_lflag & ICANON) != 0;
   const bool echo = (mode.c_lflag & ECHO) != 0;
-  const bool signals = (mode.c_lflag & ISIG) != 0;
+  const bool interrupt = (mode.c_lflag & ISIG) != 0 && mode.c_cc[VINTR] != _POSIX_VDISABLE;
   switch (wanted) {
     case Mode::any: return true;
     case Mode::line_taken: return !canonical && !echo;
-    case Mode::key_read: return !canonical && !echo && !signals;
+    case Mode::key_read: return !canonical && !echo && !interrupt;
   }
   return false;
 }
 
-struct Finished {
-  testing::PtyRun& run;
-  ~Finished() { testing::finish(run); }
+// A locale of the test's own, made with localedef from the system's locale
+// sources (Debian's package locales) into a private folder, as LOCPATH
+// finds it: a user whose terminal is set to Latin-1 has it installed.
+// Removed when the test process ends. Empty when it cannot be made.
+struct PrivateLocale {
+  std::string folder;
+  PrivateLocale() {
+    std::string made = ::testing::TempDir() + "veldo-locale-XXXXXX";
+    if (mkdtemp(made.data()) == nullptr) return;
+    folder = made;
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    // localedef may warn and still have made the locale; its files decide.
+    static_cast<void>(std::system(command.c_str()));
+    if (access((folder + "/en_US.ISO-8859-1/LC_CTYPE").c_str(), R_OK) != 0) remove();
+  }
+  ~PrivateLocale() { remove(); }
+  PrivateLocale(const PrivateLocale&) = delete;
+  PrivateLocale& operator=(const PrivateLocale&) = delete;
+  void remove() {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    folder.clear();
+  }
 };
 
-void run_case(const TerminalCase& c, const termios& before) {
-  testing::PtyLaunch launch;
+const std::string& latin1_locale_folder() {
+  static const PrivateLocale locale;
+  return locale.folder;
+}
+
+void run_case(const TerminalCase& c, const termios& usual) {
+  termios before = usual;
+  if (c.stty != nullptr) c.stty(before);
+  test_support::PtyLaunch launch;
   launch.mode = before;
+  // The program's environment is set whatever the test's own is (a CI job
+  // may have no TERM, or another locale).
+  switch (c.term) {
+    case Term::xterm: launch.environment.emplace_back("TERM=xterm"); break;
+    case Term::dumb: launch.environment.emplace_back("TERM=dumb"); break;
+    case Term::unset: launch.environment.emplace_back("TERM"); break;
+  }
+  launch.environment.emplace_back("LOCPATH");
+  switch (c.locale) {
+    case Locale::utf8: launch.environment.emplace_back("LC_ALL=C.UTF-8"); break;
+    case Locale::c: launch.environment.emplace_back("LC_ALL=C"); break;
+    case Locale::latin1:
+      if (latin1_locale_folder().empty()) {
+        GTEST_SKIP() << "no ISO-8859-1 locale could be made: localedef -i en_US -f ISO-8859-1 "
+                        "needs localedef (Debian: libc-bin) and the locale sources in "
+                        "/usr/share/i18n (Debian: apt-get install locales)";
+      }
+      launch.environment.emplace_back("LC_ALL=en_US.ISO-8859-1");
+      launch.environment.push_back("LOCPATH=" + latin1_locale_folder());
+      break;
+    case Locale::latin1_not_installed:
+      launch.environment.emplace_back("LC_ALL=xx_XX.ISO-8859-1");
+      break;
+  }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
   launch.stdout_to_pipe = c.start == Start::stdout_pipe;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
-  testing::PtyRun run;
-  const Finished finished{run};
+  test_support::PtyRun run;
   std::string error;
-  ASSERT_TRUE(testing::start_at_pty(launch, run, error)) << error;
+  ASSERT_TRUE(run.start(launch, error)) << error;
 
   std::size_t seen = 0;
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
     if (!step.after.empty()) {
-      ASSERT_TRUE(testing::wait_for_output(run, step.after, seen))
-          << "waiting for " << visible(step.after) << "; output: "
-          << visible(testing::program_output(run));
+      ASSERT_TRUE(run.wait_for_output(step.after, seen))
+          << "waiting for " << visible(step.after) << "; output: " << visible(run.output());
     }
-    ASSERT_TRUE(testing::wait_for_mode(run, [&](const termios& m) { return is_in(step.mode, m); }))
+    ASSERT_TRUE(run.wait_for_mode([&](const termios& m) { return is_in(step.mode, m); }))
         << "the terminal never reached the mode of this step";
+    if (step.mode == Mode::key_read) {
+      // The rest of the key-reading mode, set in the same change. Linux
+      // honours the literal-next key only in canonical mode, so a Ctrl+V
+      // typed here shows nothing of IEXTEN: the flag itself must be off.
+      // (IXON is off before the run already.)
+      termios mode{};
+      ASSERT_TRUE(run.terminal_mode(mode));
+      EXPECT_EQ(0U, mode.c_lflag & IEXTEN) << "Ctrl+V and Ctrl+O left to the driver";
+      EXPECT_EQ(0U, mode.c_iflag & ICRNL) << "Enter turned into LF";
+    }
     if (!step.keys.empty()) {
-      ASSERT_TRUE(testing::type_keys(run, step.keys));
+      ASSERT_TRUE(run.type_keys(step.keys));
     }
     if (step.signal != 0) {
-      ASSERT_EQ(0, kill(run.program, step.signal));
+      ASSERT_TRUE(run.send_signal(step.signal));
     }
     if (step.stops) {
-      ASSERT_TRUE(testing::wait_for_stop(run)) << "the program did not stop";
+      ASSERT_TRUE(run.wait_for_stop()) << "the program did not stop";
       termios stopped{};
-      ASSERT_EQ(0, tcgetattr(run.slave, &stopped));
+      ASSERT_TRUE(run.terminal_mode(stopped));
       SCOPED_TRACE("the mode while stopped");
       expect_same_mode(before, stopped);
-      testing::continue_program(run);
+      run.continue_program();
     }
   }
-  ASSERT_TRUE(testing::wait_for_end(run)) << "the program did not end; output: "
-                                          << visible(testing::program_output(run));
+  ASSERT_TRUE(run.wait_for_end()) << "the program did not end; output: " << visible(run.output());
 
   if (c.ending.by_signal) {
-    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "status " << run.wait_status;
-    EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status));
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status())) << "status " << run.wait_status();
+    EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status()));
   } else {
-    ASSERT_TRUE(WIFEXITED(run.wait_status)) << "status " << run.wait_status;
-    EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status));
+    ASSERT_TRUE(WIFEXITED(run.wait_status())) << "status " << run.wait_status();
+    EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status()));
   }
 
   termios after{};
-  ASSERT_EQ(0, tcgetattr(run.slave, &after));
-  if (c.mode_as_before) {
+  ASSERT_TRUE(run.terminal_mode(after));
+  {
     SCOPED_TRACE("the mode after the run");
     expect_same_mode(before, after);
   }
-  EXPECT_EQ(visible(c.queued), visible(testing::queued_input(run)));
+  EXPECT_EQ(visible(c.queued), visible(run.queued_input()));
 
-  const std::string& output = testing::program_output(run);
+  const std::string& output = run.output();
   std::size_t at = 0;
   for (const std::string_view text : c.shown) {
     const std::size_t found = output.find(text, at);
@@ -371,15 +731,27 @@ void run_case(const TerminalCase& c, const termios& before) {
   for (const std::string_view text : c.not_shown) {
     EXPECT_EQ(std::string::npos, output.find(text)) << "shown: " << visible(text);
   }
-}
-
-TEST(Terminal, EachCaseAtAPseudoTerminal) {
-  const termios before = mode_before_run();
-  for (const TerminalCase& c : kTerminalCases) {
-    SCOPED_TRACE(c.guards);
-    run_case(c, before);
+  at = 0;
+  for (const std::string_view text : c.on_terminal) {
+    const std::size_t found = run.screen().find(text, at);
+    EXPECT_NE(std::string::npos, found) << "not on the terminal in order: " << visible(text)
+                                        << "\nterminal: " << visible(run.screen());
+    if (found != std::string::npos) at = found + text.size();
   }
 }
+
+// GoogleTest names a failing row by this, not by its bytes.
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalRow : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalRow, AtAPseudoTerminal) {
+  SCOPED_TRACE(GetParam().guards);
+  run_case(GetParam(), mode_before_run());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalRow, testing::ValuesIn(kTerminalCases),
+                         test_support::RowName());
 
 }  // namespace
 }  // namespace veldo

@@ -1,9 +1,7 @@
 #include "tests/support/program_run.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -15,38 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veldo::testing {
+#include "tests/support/descriptor.hpp"
+
+namespace veldo::test_support {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
-
-// The child's standard descriptors, opened by the parent where it can be.
-struct ChildStreams {
-  int stdin_fd = -1;   // -1: descriptor 0 closed in the child
-  int stdout_fd = -1;  // -1: descriptor 1 closed in the child
-  int stderr_fd = -1;
-};
-
-// In the child, after fork: only async-signal-safe calls until exec.
-// Descriptors are first moved above 2 so that no dup2 overwrites another.
-[[noreturn]] void exec_program(ChildStreams streams) {
-  const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
-  int sources[3] = {streams.stdin_fd, streams.stdout_fd, streams.stderr_fd};
-  for (int& fd : sources) {
-    if (fd >= 0 && fd <= 2) fd = ::fcntl(fd, F_DUPFD, 3);
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (sources[i] >= 0) {
-      ::dup2(sources[i], targets[i]);
-    } else {
-      ::close(targets[i]);
-    }
-  }
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  ::signal(SIGPIPE, SIG_DFL);
-  ::execl(VELDO_PROGRAM_PATH, VELDO_PROGRAM_PATH, static_cast<char*>(nullptr));
-  ::_exit(127);
-}
 
 // The bytes still to send: the input, then the repetitions one by one.
 class InputSource {
@@ -71,40 +45,186 @@ class InputSource {
   std::uint64_t repeats_left_;
 };
 
+// The child's three standard streams and the test's ends of those that are
+// pipes. A child descriptor that is not open is one the child runs without.
+struct Streams {
+  Descriptor child_stdin;
+  Descriptor child_stdout;
+  Descriptor child_stderr;
+  Descriptor to_child;
+  Descriptor from_child;
+  Descriptor errors_from_child;
+};
+
+Descriptor open_lifted(const char* path, int flags) {
+  return Descriptor(lift_descriptor(::open(path, flags | O_CLOEXEC)));
+}
+
 // A regular file with the input in it, already unlinked.
-int input_file(const ProgramRun& run) {
+Descriptor input_file(const ProgramRun& run) {
   char path[] = "/tmp/veldo_stdin_XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return -1;
+  Descriptor file(lift_descriptor(::mkstemp(path)));
+  if (!file.is_open()) return file;
   ::unlink(path);
   InputSource source(run);
   while (!source.done()) {
     const std::string_view part = source.next();
-    const ssize_t written = ::write(fd, part.data(), part.size());
+    const ssize_t written = ::write(file.get(), part.data(), part.size());
     if (written <= 0) break;
     source.sent(static_cast<std::size_t>(written));
   }
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
+  ::lseek(file.get(), 0, SEEK_SET);
+  return file;
 }
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+// The first step: every stream as the run asks for it; false when one that
+// should be open could not be.
+bool open_streams(const ProgramRun& run, Streams& streams) {
+  switch (run.stdin_kind) {
+    case StdinKind::kPipe:
+      if (!open_pipe(streams.child_stdin, streams.to_child)) return false;
+      break;
+    case StdinKind::kFile:
+      streams.child_stdin = input_file(run);
+      break;
+    case StdinKind::kDevNull:
+      streams.child_stdin = open_lifted("/dev/null", O_RDONLY);
+      break;
+    case StdinKind::kClosed:
+      break;
+    case StdinKind::kDirectory:
+      streams.child_stdin = open_lifted("/", O_RDONLY | O_DIRECTORY);
+      break;
+    case StdinKind::kWriteOnly:
+      streams.child_stdin = open_lifted("/dev/null", O_WRONLY);
+      break;
+  }
+  if (run.stdin_kind != StdinKind::kClosed && !streams.child_stdin.is_open()) return false;
+  switch (run.stdout_kind) {
+    case StdoutKind::kPipe:
+    case StdoutKind::kPipeWithNoReader:
+      if (!open_pipe(streams.from_child, streams.child_stdout)) return false;
+      if (run.stdout_pipe_bytes > 0) {
+        ::fcntl(streams.child_stdout.get(), F_SETPIPE_SZ, run.stdout_pipe_bytes);
+      }
+      if (run.stdout_kind == StdoutKind::kPipeWithNoReader) streams.from_child.reset();
+      break;
+    case StdoutKind::kDevFull:
+      streams.child_stdout = open_lifted("/dev/full", O_WRONLY);
+      break;
+    case StdoutKind::kClosed:
+      break;
+    case StdoutKind::kReadOnly:
+      streams.child_stdout = open_lifted("/dev/null", O_RDONLY);
+      break;
+  }
+  if (run.stdout_kind != StdoutKind::kClosed && !streams.child_stdout.is_open()) return false;
+  if (!open_pipe(streams.errors_from_child, streams.child_stderr)) return false;
+  if (run.nonblocking_stdin && streams.child_stdin.is_open()) {
+    add_status_flags(streams.child_stdin.get(), O_NONBLOCK);
+  }
+  if (run.nonblocking_stdout && streams.child_stdout.is_open()) {
+    add_status_flags(streams.child_stdout.get(), O_NONBLOCK);
+  }
+  return true;
 }
 
-// Waits for the child to end, but not past `deadline`: then it is killed.
-// A pidfd lets poll wait for the exit with a limit, without a sleep loop.
-bool wait_for_exit(pid_t child, std::chrono::steady_clock::time_point deadline, int& status,
-                   rusage& usage) {
-  bool hung = false;
+// In the child, after fork: only async-signal-safe calls until exec. Every
+// descriptor of the test is 3 or above, so no dup2 overwrites another.
+[[noreturn]] void exec_program(const Streams& streams) {
+  const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const int sources[3] = {streams.child_stdin.get(), streams.child_stdout.get(),
+                          streams.child_stderr.get()};
+  for (int i = 0; i < 3; ++i) {
+    if (sources[i] >= 0) {
+      ::dup2(sources[i], targets[i]);
+    } else {
+      ::close(targets[i]);
+    }
+  }
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execl(VELDO_PROGRAM_PATH, VELDO_PROGRAM_PATH, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// The second step: input and output move together, so that a child that
+// writes more than a pipe holds before it reads the rest of its input does
+// not deadlock the test. Ends when every pipe of the test is closed, or at
+// the deadline.
+void pump(const ProgramRun& run, Streams& streams, Clock::time_point deadline,
+          ProgramResult& result) {
+  InputSource source(run);
+  Descriptor& to_child = streams.to_child;
+  Descriptor& from_child = streams.from_child;
+  Descriptor& errors_from_child = streams.errors_from_child;
+  if (to_child.is_open() && source.done()) to_child.reset();
+  if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
+  bool input_held = !run.send_input_after.empty();
+
+  while (from_child.is_open() || errors_from_child.is_open() || to_child.is_open()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    // Held input waits for an output that can no longer come: give it up.
+    if (input_held && !from_child.is_open()) to_child.reset();
+
+    std::vector<pollfd> fds;
+    if (from_child.is_open()) fds.push_back({from_child.get(), POLLIN, 0});
+    if (errors_from_child.is_open()) fds.push_back({errors_from_child.get(), POLLIN, 0});
+    if (to_child.is_open() && !input_held) fds.push_back({to_child.get(), POLLOUT, 0});
+    if (fds.empty()) return;
+    if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (const pollfd& ready : fds) {
+      if (ready.revents == 0) continue;
+      if (ready.fd == to_child.get()) {
+        const std::string_view part = source.next();
+        const ssize_t sent = ::write(to_child.get(), part.data(), part.size());
+        if (sent > 0) source.sent(static_cast<std::size_t>(sent));
+        if ((sent < 0 && errno != EAGAIN && errno != EINTR) || source.done()) to_child.reset();
+        continue;
+      }
+      char chunk[65536];
+      const ssize_t got = ::read(ready.fd, chunk, sizeof chunk);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (ready.fd == errors_from_child.get()) {
+        if (got > 0) {
+          result.errors.append(chunk, static_cast<std::size_t>(got));
+        } else {
+          errors_from_child.reset();
+        }
+        continue;
+      }
+      if (got > 0) {
+        result.output.append(chunk, static_cast<std::size_t>(got));
+      } else {
+        from_child.reset();
+      }
+      if (input_held && result.output.find(run.send_input_after) != std::string::npos) {
+        input_held = false;
+      }
+      if (from_child.is_open() && !run.close_output_after.empty() &&
+          result.output.find(run.close_output_after) != std::string::npos) {
+        from_child.reset();
+      }
+    }
+  }
+}
+
+// The last step: waits for the child to end, but not past `deadline`, when
+// it is killed and the run counts as hung. A pidfd lets poll wait for the
+// exit with a limit, without a sleep loop.
+void reap(pid_t child, Clock::time_point deadline, ProgramResult& result) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   if (pidfd >= 0) {
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        hung = true;
+        result.hung = true;
         ::kill(child, SIGKILL);
         break;
       }
@@ -115,9 +235,13 @@ bool wait_for_exit(pid_t child, std::chrono::steady_clock::time_point deadline, 
     }
     ::close(pidfd);
   }
+  int status = 0;
+  rusage usage{};
   while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  return hung;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peak_memory_kib = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -127,146 +251,24 @@ ProgramResult run_program_with(const ProgramRun& run) {
   // test with SIGPIPE; the write then fails with EPIPE instead.
   ::signal(SIGPIPE, SIG_IGN);
   ProgramResult result;
-  ChildStreams child_streams;
-  int to_child = -1;
-  int from_child = -1;
-  int errors_from_child = -1;
-
-  switch (run.stdin_kind) {
-    case StdinKind::kPipe: {
-      int fds[2];
-      if (::pipe2(fds, O_CLOEXEC) != 0) return result;
-      child_streams.stdin_fd = fds[0];
-      to_child = fds[1];
-      break;
-    }
-    case StdinKind::kFile:
-      child_streams.stdin_fd = input_file(run);
-      break;
-    case StdinKind::kDevNull:
-      child_streams.stdin_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      break;
-    case StdinKind::kClosed:
-      break;
-    case StdinKind::kDirectory:
-      child_streams.stdin_fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      break;
-    case StdinKind::kWriteOnly:
-      child_streams.stdin_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      break;
-  }
-  switch (run.stdout_kind) {
-    case StdoutKind::kPipe:
-    case StdoutKind::kPipeWithNoReader: {
-      int fds[2];
-      if (::pipe2(fds, O_CLOEXEC) != 0) return result;
-      if (run.stdout_pipe_bytes > 0) ::fcntl(fds[1], F_SETPIPE_SZ, run.stdout_pipe_bytes);
-      child_streams.stdout_fd = fds[1];
-      from_child = fds[0];
-      if (run.stdout_kind == StdoutKind::kPipeWithNoReader) close_fd(from_child);
-      break;
-    }
-    case StdoutKind::kDevFull:
-      child_streams.stdout_fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-      break;
-    case StdoutKind::kClosed:
-      break;
-    case StdoutKind::kReadOnly:
-      child_streams.stdout_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      break;
-  }
-  {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return result;
-    child_streams.stderr_fd = fds[1];
-    errors_from_child = fds[0];
-  }
-  if (run.nonblocking_stdin && child_streams.stdin_fd >= 0) {
-    add_status_flags(child_streams.stdin_fd, O_NONBLOCK);
-  }
-  if (run.nonblocking_stdout && child_streams.stdout_fd >= 0) {
-    add_status_flags(child_streams.stdout_fd, O_NONBLOCK);
-  }
+  Streams streams;
+  if (!open_streams(run, streams)) return result;
 
   const pid_t child = ::fork();
-  if (child == 0) exec_program(child_streams);
-  close_fd(child_streams.stdin_fd);
-  close_fd(child_streams.stdout_fd);
-  close_fd(child_streams.stderr_fd);
+  if (child == 0) exec_program(streams);
+  // The child's ends are the child's alone now: a pipe ends when it closes.
+  streams.child_stdin.reset();
+  streams.child_stdout.reset();
+  streams.child_stderr.reset();
   if (child < 0) return result;
 
-  InputSource source(run);
-  if (to_child >= 0 && source.done()) close_fd(to_child);
-  if (to_child >= 0) add_status_flags(to_child, O_NONBLOCK);
-  bool input_held = !run.send_input_after.empty();
-
-  // Input and output move together: a child that writes more than a pipe
-  // holds before it reads the rest of its input must not deadlock us.
-  const auto deadline = std::chrono::steady_clock::now() + run.hang_limit;
-  while (from_child >= 0 || errors_from_child >= 0 || to_child >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      ::kill(child, SIGKILL);
-      break;
-    }
-    // Held input waits for an output that can no longer come: give it up.
-    if (input_held && from_child < 0) close_fd(to_child);
-
-    std::vector<pollfd> fds;
-    if (from_child >= 0) fds.push_back({from_child, POLLIN, 0});
-    if (errors_from_child >= 0) fds.push_back({errors_from_child, POLLIN, 0});
-    if (to_child >= 0 && !input_held) fds.push_back({to_child, POLLOUT, 0});
-    if (fds.empty()) break;
-    if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (const pollfd& ready : fds) {
-      if (ready.revents == 0) continue;
-      if (ready.fd == to_child) {
-        const std::string_view part = source.next();
-        const ssize_t sent = ::write(to_child, part.data(), part.size());
-        if (sent > 0) source.sent(static_cast<std::size_t>(sent));
-        if ((sent < 0 && errno != EAGAIN && errno != EINTR) || source.done()) close_fd(to_child);
-        continue;
-      }
-      char chunk[65536];
-      const ssize_t got = ::read(ready.fd, chunk, sizeof chunk);
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (ready.fd == errors_from_child) {
-        if (got > 0) {
-          result.errors.append(chunk, static_cast<std::size_t>(got));
-        } else {
-          close_fd(errors_from_child);
-        }
-        continue;
-      }
-      if (got > 0) {
-        result.output.append(chunk, static_cast<std::size_t>(got));
-      } else {
-        close_fd(from_child);
-      }
-      if (input_held && result.output.find(run.send_input_after) != std::string::npos) {
-        input_held = false;
-      }
-      if (from_child >= 0 && !run.close_output_after.empty() &&
-          result.output.find(run.close_output_after) != std::string::npos) {
-        close_fd(from_child);
-      }
-    }
-  }
-  close_fd(to_child);
-  close_fd(from_child);
-  close_fd(errors_from_child);
-
-  int status = 0;
-  rusage usage{};
-  result.hung = wait_for_exit(child, deadline, status, usage);
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.peak_memory_kib = usage.ru_maxrss;
+  const auto deadline = Clock::now() + run.hang_limit;
+  pump(run, streams, deadline, result);
+  // What the test still holds closes here: a child blocked on a pipe of the
+  // test sees its other end go and moves on.
+  streams = Streams{};
+  reap(child, deadline, result);
   return result;
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace veldo::testing {
+namespace veldo::test_support {
 
 enum class StdinKind {
   kPipe,     // the given bytes, then the writer closes: the end of input
@@ -75,4 +75,4 @@ inline ProgramResult run_program_on(std::string input) {
   return run_program_with(run);
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

@@ -5,8 +5,9 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,7 +21,7 @@
 #error "VELDO_PROGRAM_PATH must name the built program"
 #endif
 
-namespace veldo::testing {
+namespace veldo::test_support {
 namespace {
 
 // Only to fail a hang; a healthy step takes milliseconds.
@@ -40,31 +41,54 @@ constexpr int kWaitStatus = 2;
 
 using Clock = std::chrono::steady_clock;
 
-// Moves `fd` to 3 or above, close-on-exec: a test process started with its
-// standard descriptors closed gets low numbers from openpty and pipe, and
-// the child's dup2 onto 0, 1 and 2 must not clobber them.
-int lift(int fd) {
-  if (fd < 0) return fd;
-  const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  close(fd);
-  return lifted;
-}
-
 void write_event(int fd, int kind, int value) {
   const Event event{kind, value};
   while (write(fd, &event, sizeof event) < 0 && errno == EINTR) {
   }
 }
 
-[[noreturn]] void run_program_child(const PtyLaunch& launch, int stdin_read, int output_write) {
+// The test's descriptors that the forked processes use: the pty, the
+// reports' pipe, and the pipes that stand for standard input and output
+// (-1 where the terminal stays).
+struct ChildEnds {
+  int master;
+  int slave;
+  int event_write;
+  int stdin_read;
+  int output_write;
+  char* const* environment;  // for execve
+};
+
+// The test's environment with the launch's changes, as execve takes it.
+struct Environment {
+  std::vector<std::string> entries;
+  std::vector<char*> pointers;
+};
+
+void make_environment(const std::vector<std::string>& changes, Environment& env) {
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = name_of(*entry);
+    bool changed = false;
+    for (const std::string& change : changes) changed = changed || name_of(change) == name;
+    if (!changed) env.entries.emplace_back(*entry);
+  }
+  for (const std::string& change : changes) {
+    if (change.find('=') != std::string::npos) env.entries.push_back(change);
+  }
+  for (std::string& entry : env.entries) env.pointers.push_back(entry.data());
+  env.pointers.push_back(nullptr);
+}
+
+[[noreturn]] void run_program_child(const PtyLaunch& launch, const ChildEnds& ends) {
   // The foreground of the terminal, taken by the child itself as well as by
   // the session process, whichever runs first: the program must be in the
   // foreground before it touches the terminal. SIGTTOU is blocked (from the
   // session process) so that this is allowed from the background.
   setpgid(0, 0);
   tcsetpgrp(STDIN_FILENO, getpid());
-  if (launch.stdin_pipe) dup2(stdin_read, STDIN_FILENO);
-  if (launch.stdout_to_pipe) dup2(output_write, STDOUT_FILENO);
+  if (ends.stdin_read >= 0) dup2(ends.stdin_read, STDIN_FILENO);
+  if (ends.output_write >= 0) dup2(ends.output_write, STDOUT_FILENO);
   // The program installs its handlers only where the disposition is the
   // default; start it as a shell would, with every default and no mask.
   for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
@@ -75,25 +99,28 @@ void write_event(int fd, int kind, int value) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execl(VELDO_PROGRAM_PATH, VELDO_PROGRAM_PATH, static_cast<char*>(nullptr));
+  char program[] = VELDO_PROGRAM_PATH;
+  char* const arguments[] = {program, nullptr};
+  execve(VELDO_PROGRAM_PATH, arguments, ends.environment);
   _exit(127);
 }
 
-[[noreturn]] void run_session_child(const PtyLaunch& launch, int master, int slave, int event_write,
-                                    int stdin_read, int output_write) {
-  close(master);
+// Every descriptor of the test but these is close-on-exec, so the program
+// starts with its three standard ones only.
+[[noreturn]] void run_session_child(const PtyLaunch& launch, const ChildEnds& ends) {
+  close(ends.master);
   // A new session with the pty as its controlling terminal, on 0, 1 and 2.
-  if (login_tty(slave) != 0) _exit(126);
+  if (login_tty(ends.slave) != 0) _exit(126);
   sigset_t ttou;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, nullptr);
   const pid_t program = fork();
   if (program < 0) _exit(125);
-  if (program == 0) run_program_child(launch, stdin_read, output_write);
+  if (program == 0) run_program_child(launch, ends);
   setpgid(program, program);
   tcsetpgrp(STDIN_FILENO, program);
-  write_event(event_write, kProgramPid, program);
+  write_event(ends.event_write, kProgramPid, program);
   for (;;) {
     int status = 0;
     const pid_t got = waitpid(program, &status, WUNTRACED);
@@ -101,75 +128,20 @@ void write_event(int fd, int kind, int value) {
       if (errno == EINTR) continue;
       _exit(124);
     }
-    write_event(event_write, kWaitStatus, status);
+    write_event(ends.event_write, kWaitStatus, status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
 }
 
-// Reads whatever is there, without blocking beyond `timeout_ms`, into the
-// screen, the output pipe's text and the list of events.
-void pump(PtyRun& run, int timeout_ms) {
-  pollfd fds[3] = {{run.master, POLLIN, 0}, {run.events, POLLIN, 0}, {run.output_pipe, POLLIN, 0}};
-  const nfds_t count = run.output_pipe >= 0 ? 3 : 2;
-  if (poll(fds, count, timeout_ms) <= 0) return;
-  char buffer[4096];
-  if (fds[0].revents != 0) {
-    const ssize_t got = read(run.master, buffer, sizeof buffer);
-    if (got > 0) run.screen.append(buffer, static_cast<std::size_t>(got));
-    // EIO: every slave descriptor is closed. The test holds one, so this
-    // does not happen before finish(); nothing more will come.
-  }
-  if (fds[1].revents != 0) {
-    Event event{};
-    const ssize_t got = read(run.events, &event, sizeof event);
-    if (got == static_cast<ssize_t>(sizeof event)) {
-      if (event.kind == kProgramPid) run.program = event.value;
-      if (event.kind == kWaitStatus) {
-        run.stopped = WIFSTOPPED(event.value);
-        if (WIFEXITED(event.value) || WIFSIGNALED(event.value)) {
-          run.ended = true;
-          run.wait_status = event.value;
-        }
-      }
-    } else if (got == 0) {
-      close(run.events);
-      run.events = -1;  // the session process is gone; poll skips -1
-    }
-  }
-  if (count == 3 && fds[2].revents != 0) {
-    const ssize_t got = read(run.output_pipe, buffer, sizeof buffer);
-    if (got > 0) {
-      run.piped.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      close(run.output_pipe);
-      run.output_pipe = -1;
-    }
-  }
-}
-
-// Reads until nothing more is there: after the end, what the program wrote
-// is all in the buffers already.
-void drain(PtyRun& run) {
-  for (;;) {
-    const std::size_t before = run.screen.size() + run.piped.size();
-    pump(run, 0);
-    if (run.screen.size() + run.piped.size() == before) return;
-  }
-}
-
-template <typename Condition>
-bool pump_until(PtyRun& run, int poll_ms, Condition done) {
-  const auto deadline = Clock::now() + kHangLimit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    pump(run, poll_ms);
-  }
-  return true;
-}
+std::string failed(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
 }  // namespace
 
-bool start_at_pty(const PtyLaunch& launch, PtyRun& run, std::string& error) {
+bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
+  if (session_ > 0) {
+    error = "a run starts once";
+    return false;
+  }
   termios mode = launch.mode;
   winsize size{};
   size.ws_row = 40;
@@ -177,70 +149,143 @@ bool start_at_pty(const PtyLaunch& launch, PtyRun& run, std::string& error) {
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, &mode, &size) != 0) {
-    error = std::string("openpty: ") + std::strerror(errno);
+    error = failed("openpty");
     return false;
   }
-  run.master = lift(master);
-  run.slave = lift(slave);
-  int events[2];
-  if (pipe(events) != 0) {
-    error = std::string("pipe: ") + std::strerror(errno);
+  master_.reset(lift_descriptor(master));
+  slave_.reset(lift_descriptor(slave));
+  Descriptor event_write;
+  if (!open_pipe(events_, event_write)) {
+    error = failed("pipe");
     return false;
   }
-  run.events = lift(events[0]);
-  const int event_write = lift(events[1]);
 
-  int stdin_read = -1;
+  Descriptor stdin_read;
   if (launch.stdin_pipe) {
-    int input[2];
-    if (pipe(input) != 0) {
-      error = std::string("pipe: ") + std::strerror(errno);
+    Descriptor input_write;
+    if (!open_pipe(stdin_read, input_write)) {
+      error = failed("pipe");
       return false;
     }
-    stdin_read = lift(input[0]);
-    const int input_write = lift(input[1]);
-    // Small enough for the pipe's buffer: written whole, then the end.
+    // Small enough for the pipe's buffer: written whole, then the end when
+    // input_write closes.
     const std::string& bytes = *launch.stdin_pipe;
-    if (write(input_write, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    if (write(input_write.get(), bytes.data(), bytes.size()) !=
+        static_cast<ssize_t>(bytes.size())) {
       error = "could not fill the input pipe";
       return false;
     }
-    close(input_write);
   }
-  int output_write = -1;
+  Descriptor output_write;
   if (launch.stdout_to_pipe) {
-    int output[2];
-    if (pipe(output) != 0) {
-      error = std::string("pipe: ") + std::strerror(errno);
+    if (!open_pipe(output_pipe_, output_write)) {
+      error = failed("pipe");
       return false;
     }
-    run.output_pipe = lift(output[0]);
-    output_write = lift(output[1]);
-    run.output_piped = true;
+    output_piped_ = true;
   }
 
-  run.session = fork();
-  if (run.session < 0) {
-    error = std::string("fork: ") + std::strerror(errno);
+  Environment environment;
+  make_environment(launch.environment, environment);
+  const ChildEnds ends{master_.get(), slave_.get(), event_write.get(), stdin_read.get(),
+                       output_write.get(), environment.pointers.data()};
+  session_ = fork();
+  if (session_ < 0) {
+    error = failed("fork");
     return false;
   }
-  if (run.session == 0) {
-    run_session_child(launch, run.master, run.slave, event_write, stdin_read, output_write);
-  }
-  close(event_write);
-  if (stdin_read >= 0) close(stdin_read);
-  if (output_write >= 0) close(output_write);
-  if (!pump_until(run, 100, [&] { return run.program > 0 || run.events < 0; }) ||
-      run.program <= 0) {
+  if (session_ == 0) run_session_child(launch, ends);
+  // The children hold their own copies of the write ends now: once this
+  // function's copies close, the program's end closes them for good.
+  event_write.reset();
+  stdin_read.reset();
+  output_write.reset();
+  if (!pump_until(100, [&] { return program_ > 0 || !events_.is_open(); }) || program_ <= 0) {
     error = "the session process did not start the program";
     return false;
   }
   return true;
 }
 
-bool type_keys(PtyRun& run, std::string_view keys) {
+PtyRun::~PtyRun() {
+  if (program_ > 0 && !ended_) {
+    kill(program_, SIGKILL);
+    pump_until(100, [&] { return ended_ || !events_.is_open(); });
+  } else if (program_ <= 0 && session_ > 0) {
+    // A session process that never named its program would wait for it
+    // for ever; a program it did start ends when the pty closes.
+    kill(session_, SIGKILL);
+  }
+  if (session_ > 0) {
+    int status = 0;
+    while (waitpid(session_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+// Reads whatever is there, without blocking beyond `timeout_ms`, into the
+// screen, the output pipe's text and the list of events.
+void PtyRun::pump(int timeout_ms) {
+  pollfd fds[3] = {{master_.get(), POLLIN, 0},
+                   {events_.get(), POLLIN, 0},
+                   {output_pipe_.get(), POLLIN, 0}};
+  if (poll(fds, 3, timeout_ms) <= 0) return;
+  char buffer[4096];
+  if (fds[0].revents != 0) {
+    const ssize_t got = read(master_.get(), buffer, sizeof buffer);
+    if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
+    // EIO: every slave descriptor is closed. The test holds one, so this
+    // does not happen while the run lasts; nothing more will come.
+  }
+  if (fds[1].revents != 0) {
+    Event event{};
+    const ssize_t got = read(events_.get(), &event, sizeof event);
+    if (got == static_cast<ssize_t>(sizeof event)) {
+      if (event.kind == kProgramPid) program_ = event.value;
+      if (event.kind == kWaitStatus) {
+        stopped_ = WIFSTOPPED(event.value);
+        if (WIFEXITED(event.value) || WIFSIGNALED(event.value)) {
+          ended_ = true;
+          wait_status_ = event.value;
+        }
+      }
+    } else if (got == 0) {
+      events_.reset();  // the session process is gone; poll skips -1
+    }
+  }
+  if (fds[2].revents != 0) {
+    const ssize_t got = read(output_pipe_.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      piped_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      output_pipe_.reset();
+    }
+  }
+}
+
+// Reads until nothing more is there: after the end, what the program wrote
+// is all in the buffers already.
+void PtyRun::drain() {
+  for (;;) {
+    const std::size_t before = screen_.size() + piped_.size();
+    pump(0);
+    if (screen_.size() + piped_.size() == before) return;
+  }
+}
+
+template <typename Condition>
+bool PtyRun::pump_until(int poll_ms, Condition done) {
+  const auto deadline = Clock::now() + kHangLimit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    pump(poll_ms);
+  }
+  return true;
+}
+
+bool PtyRun::type_keys(std::string_view keys) {
   while (!keys.empty()) {
-    const ssize_t put = write(run.master, keys.data(), keys.size());
+    const ssize_t put = write(master_.get(), keys.data(), keys.size());
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -250,74 +295,58 @@ bool type_keys(PtyRun& run, std::string_view keys) {
   return true;
 }
 
-const std::string& program_output(const PtyRun& run) {
-  return run.output_piped ? run.piped : run.screen;
+bool PtyRun::send_signal(int sig) const { return program_ > 0 && kill(program_, sig) == 0; }
+
+void PtyRun::continue_program() {
+  stopped_ = false;
+  kill(program_, SIGCONT);
 }
 
-bool wait_for_output(PtyRun& run, std::string_view marker, std::size_t& from) {
+bool PtyRun::wait_for_output(std::string_view marker, std::size_t& from) {
   std::size_t found = std::string::npos;
-  const bool seen = pump_until(run, 100, [&] {
-    found = program_output(run).find(marker, from);
-    return found != std::string::npos || run.ended;
+  const bool seen = pump_until(100, [&] {
+    found = output().find(marker, from);
+    return found != std::string::npos || ended_;
   });
   if (found == std::string::npos) {
-    drain(run);  // it may have been written just before the end
-    found = program_output(run).find(marker, from);
+    drain();  // it may have been written just before the end
+    found = output().find(marker, from);
   }
   if (!seen || found == std::string::npos) return false;
   from = found + marker.size();
   return true;
 }
 
-bool wait_for_mode(PtyRun& run, const std::function<bool(const termios&)>& reached) {
+bool PtyRun::wait_for_mode(const std::function<bool(const termios&)>& reached) {
   bool now = false;
-  pump_until(run, kModePollMs, [&] {
+  pump_until(kModePollMs, [&] {
     termios mode{};
-    now = tcgetattr(run.slave, &mode) == 0 && reached(mode);
-    return now || run.ended;
+    now = terminal_mode(mode) && reached(mode);
+    return now || ended_;
   });
   return now;
 }
 
-bool wait_for_stop(PtyRun& run) {
-  return pump_until(run, 100, [&] { return run.stopped || run.ended; }) && run.stopped;
+bool PtyRun::wait_for_stop() {
+  return pump_until(100, [&] { return stopped_ || ended_; }) && stopped_;
 }
 
-void continue_program(PtyRun& run) {
-  run.stopped = false;
-  kill(run.program, SIGCONT);
-}
-
-bool wait_for_end(PtyRun& run) {
-  const bool ended = pump_until(run, 100, [&] { return run.ended; });
-  drain(run);
+bool PtyRun::wait_for_end() {
+  const bool ended = pump_until(100, [&] { return ended_; });
+  drain();
   return ended;
 }
 
-std::string queued_input(PtyRun& run) {
+bool PtyRun::terminal_mode(termios& mode) const { return tcgetattr(slave_.get(), &mode) == 0; }
+
+std::string PtyRun::queued_input() {
   int count = 0;
-  if (ioctl(run.slave, FIONREAD, &count) != 0 || count <= 0) return {};
+  if (ioctl(slave_.get(), FIONREAD, &count) != 0 || count <= 0) return {};
   std::string bytes(static_cast<std::size_t>(count), '\0');
   // FIONREAD counted these bytes as readable, so the read returns at once.
-  const ssize_t got = read(run.slave, bytes.data(), bytes.size());
+  const ssize_t got = read(slave_.get(), bytes.data(), bytes.size());
   bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return bytes;
 }
 
-void finish(PtyRun& run) {
-  if (run.program > 0 && !run.ended) {
-    kill(run.program, SIGKILL);
-    pump_until(run, 100, [&] { return run.ended || run.events < 0; });
-  }
-  if (run.session > 0) {
-    int status = 0;
-    while (waitpid(run.session, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  for (int* fd : {&run.master, &run.slave, &run.events, &run.output_pipe}) {
-    if (*fd >= 0) close(*fd);
-    *fd = -1;
-  }
-}
-
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

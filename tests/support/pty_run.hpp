@@ -24,57 +24,80 @@
 #include <string_view>
 #include <vector>
 
-namespace veldo::testing {
+#include "tests/support/descriptor.hpp"
+
+namespace veldo::test_support {
 
 struct PtyLaunch {
   termios mode{};                        // the terminal's mode before the run
   std::optional<std::string> stdin_pipe; // standard input from a pipe holding these bytes
   bool stdout_to_pipe = false;           // standard output to a pipe, not the terminal
   std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
+  // The program's environment is the test's own with these changes:
+  // "NAME=value" sets NAME, "NAME" alone removes it.
+  std::vector<std::string> environment;
 };
 
-struct PtyRun {
-  int master = -1;
-  int slave = -1;        // the test's own copy of the terminal
-  int events = -1;       // reports of the session process
-  int output_pipe = -1;  // the program's standard output when it is a pipe
-  pid_t session = -1;
-  pid_t program = -1;
-  std::string screen;    // everything the terminal received: output and echo
-  std::string piped;     // everything written to the output pipe
-  bool output_piped = false;
-  bool stopped = false;
-  bool ended = false;
-  int wait_status = 0;   // as waitpid gave it, once ended
+// One run. It owns the pty, the pipes and both processes: its end kills
+// what still runs, reaps both processes and closes every descriptor, on
+// every way out of a test.
+class PtyRun {
+ public:
+  PtyRun() = default;
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+  ~PtyRun();
+
+  // Starts the program, once; false, with a message in `error`, when the
+  // pty or the processes cannot be set up.
+  bool start(const PtyLaunch& launch, std::string& error);
+
+  // The bytes typed at the terminal.
+  bool type_keys(std::string_view keys);
+  // Sends `sig` to the program.
+  bool send_signal(int sig) const;
+  // Sends SIGCONT to a stopped program.
+  void continue_program();
+
+  // Each wait returns false when the limit ran out first (or the program
+  // ended before it could be true).
+  // Waits until the program's output shows `marker` at or after `from`;
+  // then `from` is just past it.
+  bool wait_for_output(std::string_view marker, std::size_t& from);
+  bool wait_for_mode(const std::function<bool(const termios&)>& reached);
+  bool wait_for_stop();
+  bool wait_for_end();
+
+  // The terminal's mode now, through the test's copy of the slave.
+  bool terminal_mode(termios& mode) const;
+  // What the program wrote: to the pipe when its output went to one, else
+  // to the terminal (output and echo).
+  const std::string& output() const { return output_piped_ ? piped_ : screen_; }
+  // What the terminal received, the echo included, wherever the output went.
+  const std::string& screen() const { return screen_; }
+  // The bytes typed at the terminal and not read by anyone yet.
+  std::string queued_input();
+  // As waitpid gave it, once wait_for_end has returned true.
+  int wait_status() const { return wait_status_; }
+
+ private:
+  void pump(int timeout_ms);
+  void drain();
+  template <typename Condition>
+  bool pump_until(int poll_ms, Condition done);
+
+  Descriptor master_;
+  Descriptor slave_;        // the test's own copy of the terminal
+  Descriptor events_;       // reports of the session process
+  Descriptor output_pipe_;  // the program's standard output when it is a pipe
+  pid_t session_ = -1;
+  pid_t program_ = -1;
+  std::string screen_;      // everything the terminal received
+  std::string piped_;       // everything written to the output pipe
+  bool output_piped_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;
+  int wait_status_ = 0;
 };
 
-// Starts the program; false, with a message in `error`, when the pty or the
-// processes cannot be set up.
-bool start_at_pty(const PtyLaunch& launch, PtyRun& run, std::string& error);
-
-// The bytes typed at the terminal.
-bool type_keys(PtyRun& run, std::string_view keys);
-
-// Each of these returns false when the limit ran out first (or the program
-// ended before it could be true).
-// Waits until the program's output (the pipe, when it goes to one) shows
-// `marker` at or after `from`; then `from` is just past it.
-bool wait_for_output(PtyRun& run, std::string_view marker, std::size_t& from);
-bool wait_for_mode(PtyRun& run, const std::function<bool(const termios&)>& reached);
-bool wait_for_stop(PtyRun& run);
-bool wait_for_end(PtyRun& run);
-
-// Sends SIGCONT to a stopped program.
-void continue_program(PtyRun& run);
-
-// What the program wrote: `piped` when its output went to a pipe, else
-// `screen`.
-const std::string& program_output(const PtyRun& run);
-
-// The bytes typed at the terminal and not read by anyone yet.
-std::string queued_input(PtyRun& run);
-
-// Kills what still runs, reaps both processes, closes every descriptor.
-void finish(PtyRun& run);
-
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

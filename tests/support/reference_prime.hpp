@@ -1,27 +1,14 @@
 #pragma once
 // A primality test kept apart from the program's own, as an oracle for the
 // tests and the fuzz targets: Miller-Rabin to the first twelve prime bases,
-// which is exact below 3.1 x 10^23, with every remainder computed by a
-// 128-bit division rather than by Montgomery arithmetic.
+// which is exact below 3.1 x 10^23, with the remainders of
+// reference_pow_mod.hpp rather than Montgomery arithmetic.
 
 #include <cstdint>
 
-#include "factoring/uint128.hpp"
+#include "tests/support/reference_pow_mod.hpp"
 
-namespace veldo::testing {
-
-inline std::uint64_t reference_mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  return static_cast<std::uint64_t>(static_cast<uint128>(a) * b % n);
-}
-
-inline std::uint64_t reference_pow_mod(std::uint64_t base, std::uint64_t e, std::uint64_t n) {
-  std::uint64_t result = 1 % n;
-  for (base %= n; e != 0; e >>= 1) {
-    if ((e & 1) != 0) result = reference_mul_mod(result, base, n);
-    base = reference_mul_mod(base, base, n);
-  }
-  return result;
-}
+namespace veldo::test_support {
 
 inline bool reference_is_prime(std::uint64_t n) {
   constexpr std::uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
@@ -45,4 +32,4 @@ inline bool reference_is_prime(std::uint64_t n) {
   return true;
 }
 
-}  // namespace veldo::testing
+}  // namespace veldo::test_support

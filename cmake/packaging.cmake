@@ -1,0 +1,152 @@
+# Installation and packages.
+#
+#   cmake --install <build> [--prefix <dir>]   (DESTDIR honoured)
+#   cpack -G DEB  --config <build>/CPackConfig.cmake   veldo_<version>_<arch>.deb
+#   cpack -G ZIP  --config <build>/CPackConfig.cmake   veldo-<version>-win64.zip,
+#                                                      from a Windows build
+#
+# What goes where is decided by install components, so that each package takes
+# exactly the files its platform expects:
+#
+#   program   the executable
+#   manual    the manual pages, English and Italian, gzip-compressed
+#   readme    README.md
+#   licence   LICENSE, for installs that have no Debian copyright file
+#   debian    the copyright file, the changelog and, for a static program, the
+#             lintian override; only in the .deb (EXCLUDE_FROM_ALL)
+#
+# A plain install takes program, manual, readme and licence; the .deb takes
+# program, manual, readme and debian (its copyright file holds the licence);
+# the zip takes program, readme and licence. cmake/cpack_components.cmake
+# chooses them when cpack runs.
+#
+# Every file is the same for the same sources wherever they are built: the
+# pages are compressed with gzip -n (no name, no time in the header), and the
+# packages take their times from SOURCE_DATE_EPOCH. Run cpack under umask 022,
+# as dpkg-buildpackage does: CPack gives the members of the .deb's ar archive
+# the mode that the umask leaves.
+
+include(GNUInstallDirs)
+
+set(VELDO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+# Directories made by the install keep the same mode whatever the umask of
+# whoever builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # MinGW's linker stamps the time of the link into the PE header; without
+  # it, veldo.exe is the same bytes for the same sources.
+  if(MINGW)
+    target_link_options(veldo PRIVATE LINKER:--no-insert-timestamp)
+  endif()
+  # A zip for Windows users: the program and its two texts side by side.
+  install(TARGETS veldo RUNTIME DESTINATION . COMPONENT program)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT readme)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT licence)
+else()
+  find_program(VELDO_GZIP gzip REQUIRED)
+
+  # Compressed as Debian's dh_compress does: the best compression, and no
+  # file name or time stored in the gzip header.
+  function(veldo_gzip_file source output)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${VELDO_GZIP} -9nkf ${source}
+      DEPENDS ${source}
+      COMMENT "Compressing ${source}"
+      VERBATIM)
+  endfunction()
+
+  # The pages carry the project's version in their footer.
+  set(man_en ${CMAKE_CURRENT_BINARY_DIR}/man/en/veldo.1)
+  set(man_it ${CMAKE_CURRENT_BINARY_DIR}/man/it/veldo.1)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/veldo.1.in ${man_en} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/veldo.it.1.in ${man_it} @ONLY)
+  veldo_gzip_file(${man_en} ${man_en}.gz)
+  veldo_gzip_file(${man_it} ${man_it}.gz)
+
+  # The .deb's changelog must name the package's version in its latest entry;
+  # a release that changes one without the other stops here.
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog)
+  file(STRINGS ${VELDO_PACKAGING_DIR}/debian/changelog changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^veldo \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/debian/changelog starts with \"${changelog_top}\"; "
+                        "its latest entry must be for version ${PROJECT_VERSION}")
+  endif()
+  configure_file(${VELDO_PACKAGING_DIR}/debian/changelog ${changelog} COPYONLY)
+  veldo_gzip_file(${changelog} ${changelog}.gz)
+
+  add_custom_target(veldo_documents ALL DEPENDS ${man_en}.gz ${man_it}.gz ${changelog}.gz)
+
+  install(TARGETS veldo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES ${man_en}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  install(FILES ${man_it}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 COMPONENT manual)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT readme)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT licence)
+
+  install(FILES ${VELDO_PACKAGING_DIR}/debian/copyright ${changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  # A statically linked program is an error to lintian unless overridden; the
+  # override, with its reason, goes in only when the program has no shared
+  # library to load, whatever option or flag made it so.
+  find_program(VELDO_READELF NAMES ${CMAKE_READELF} readelf REQUIRED)
+  install(CODE "
+    set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/veldo\")
+    execute_process(COMMAND \"${VELDO_READELF}\" --dynamic \"\${program}\"
+                    OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"readelf cannot read \${program}\")
+    endif()
+    if(NOT dynamic MATCHES \"\\\\(NEEDED\\\\)\")
+      file(INSTALL \"${VELDO_PACKAGING_DIR}/debian/lintian-overrides\"
+           DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+           RENAME veldo PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()"
+    COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+# The package.
+set(CPACK_PACKAGE_NAME veldo)
+set(CPACK_PACKAGE_VENDOR "The VELDO developers")
+set(CPACK_PACKAGE_CONTACT "VELDO developers <veldo@veldo.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "every factor pair of a whole number, at an Italian text console")
+set(CPACK_PACKAGE_DESCRIPTION
+    "VELDO asks for one whole number N below 9 x 10^18 and lists every way of
+writing it as a product a x b with 2 <= a <= b, in ascending order of a + b,
+each pair in a block of its own; then either the verdict NUMERO PRIMO! or
+a numbered summary of all the pairs, which pauses for a key after every
+twenty lines. The interface is in Italian; the manual page is in English and
+in Italian.
+
+The pairs come from the prime factorization of N (trial division,
+Miller-Rabin, Pollard-Brent rho and elliptic curves), so that any N takes a
+few milliseconds. Standard input and output may be pipes or files: then
+nothing waits for a key.")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  # CPack says win64 only for MSVC's 64-bit compiler; MinGW's is 64-bit too.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are those of the binary as built: none when it is static.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Read by cpack, which passes on only variables named CPACK_*.
+set(CPACK_VELDO_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
+
+include(CPack)

@@ -73,7 +73,7 @@ void compare_with(benchmark::State& state, const char* name, TheirFactorization 
   double theirs_us = 0;
   for (auto _ : state) {
     ours_us = median(sorted_micros(numbers, [](std::uint64_t n) {
-      return find_factor_pairs(n).small_factors.size();
+      return find_factor_pairs(n).size();
     }));
     theirs_us = median(sorted_micros(numbers, theirs));
   }

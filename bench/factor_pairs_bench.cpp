@@ -13,7 +13,7 @@
 namespace veldo::bench {
 namespace {
 
-auto search = [](std::uint64_t n) { return find_factor_pairs(n).small_factors.size(); };
+auto search = [](std::uint64_t n) { return find_factor_pairs(n).size(); };
 
 void BM_HardSemiprimes(benchmark::State& state) { time_each(state, hard_semiprimes(), search); }
 BENCHMARK(BM_HardSemiprimes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -40,7 +40,7 @@ BENCHMARK(BM_FermatWalk)
 
 void BM_SearchAtWalkSizes(benchmark::State& state) {
   const std::uint64_t n = static_cast<std::uint64_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(find_factor_pairs(n).small_factors.size());
+  for (auto _ : state) benchmark::DoNotOptimize(find_factor_pairs(n).size());
 }
 BENCHMARK(BM_SearchAtWalkSizes)
     ->Arg(1000000)

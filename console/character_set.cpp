@@ -34,20 +34,25 @@ std::string_view locale_name_from_environment() {
 }
 
 bool query_terminal_is_utf8() {
+  const std::string_view name = locale_name_from_environment();
+  // The C locale's character set is ASCII, and a name such as
+  // "en_US.UTF-8" says its own: either way the answer needs no locale
+  // loaded, which would cost more than the rest of a short run.
+  if (name.empty() || name == "C" || name == "POSIX") return true;
+  const std::string_view named = codeset_of_locale_name(name);
+  if (!named.empty()) return is_utf8_or_ascii(named);
 #ifdef VELDO_HAS_LANGINFO
-  // The locale is taken only to learn its character set; everything the
-  // program does stays in the "C" locale.
+  // A name without a character set ("it_IT") has the one its locale
+  // defines. The locale is taken only to learn it; everything the program
+  // does stays in the "C" locale.
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const std::string codeset = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, "C");
     return is_utf8_or_ascii(codeset);
   }
-  // Not installed: the terminal is still set to the character set that the
-  // name gives.
-  return is_utf8_or_ascii(codeset_of_locale_name(locale_name_from_environment()));
-#else
-  return true;
 #endif
+  // Not installed, or no way to ask: the block, as in the C locale.
+  return true;
 }
 
 }  // namespace

@@ -2,24 +2,38 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veldo {
 namespace {
 
 // Large enough that a report of tens of thousands of pairs costs a few
-// hundred system calls, small enough to stay in cache.
-constexpr std::size_t kBlockSize = 64 * 1024;
+// hundred system calls, small enough to stay in cache. Output is written in
+// blocks of this size while nothing waits: every wait flushes first, so a
+// block never holds back text that the user must see.
+constexpr std::size_t kBlockSize = 128 * 1024;
 
-std::string& pending_output() {
-  static std::string buffer = [] {
-    std::string b;
-    b.reserve(kBlockSize);
-    return b;
-  }();
+// A pipe as large as the kernel lets anyone make it without privileges
+// (the default of /proc/sys/fs/pipe-max-size): the program runs that far
+// ahead of a reader such as cat before it must wait for it.
+constexpr int kPipeSize = 1024 * 1024;
+
+struct Pending {
+  // Never zero-filled: a page of it costs a fault only when text reaches it.
+  std::unique_ptr<char[]> bytes =
+      std::make_unique_for_overwrite<char[]>(kBlockSize + kMaxOutputSpace);
+  std::size_t size = 0;
+};
+
+Pending& pending() {
+  static Pending buffer;
   return buffer;
 }
 
@@ -45,9 +59,22 @@ void remember(std::string_view written) {
   if (tail.size() > 2 * kTailKept) tail.erase(0, tail.size() - kTailKept);
 }
 
+// Standard output, when it is a pipe smaller than kPipeSize, is enlarged
+// once, before the first write; a pipe already larger is left as it is.
+// Refusal (an older kernel, a per-user limit reached) changes nothing but
+// the speed.
+bool enlarge_pipe() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return false;
+  const int size = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  return size >= 0 && size < kPipeSize && ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize) >= 0;
+}
+
 // Writes all of [data, data + size) unless the descriptor refuses it; EINTR,
 // EAGAIN and partial writes are retried, any other error drops the rest.
 void write_all(const char* data, std::size_t size) {
+  static const bool enlarged = enlarge_pipe();
+  static_cast<void>(enlarged);
   while (size > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, data, size);
     if (written < 0) {
@@ -69,7 +96,7 @@ void write_all(const char* data, std::size_t size) {
 }  // namespace
 
 void write_text(std::string_view text) {
-  std::string& buffer = pending_output();
+  Pending& buffer = pending();
   // A text as large as a block goes out as it stands, after what was
   // gathered before it: copying it first would only cost time.
   if (text.size() >= kBlockSize / 2) {
@@ -78,15 +105,25 @@ void write_text(std::string_view text) {
     remember(text);
     return;
   }
-  if (buffer.size() + text.size() > kBlockSize) flush_output();
-  buffer.append(text);
+  if (buffer.size + text.size() > kBlockSize) flush_output();
+  std::memcpy(buffer.bytes.get() + buffer.size, text.data(), text.size());
+  buffer.size += text.size();
 }
 
+char* output_space() {
+  Pending& buffer = pending();
+  if (buffer.size > kBlockSize) flush_output();
+  return buffer.bytes.get() + buffer.size;
+}
+
+void commit_output(std::size_t size) { pending().size += size; }
+
 void flush_output() {
-  std::string& buffer = pending_output();
-  write_all(buffer.data(), buffer.size());
-  remember(buffer);
-  buffer.clear();
+  Pending& buffer = pending();
+  const std::string_view written(buffer.bytes.get(), buffer.size);
+  write_all(written.data(), written.size());
+  remember(written);
+  buffer.size = 0;
 }
 
 std::string last_output_line() {

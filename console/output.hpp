@@ -7,11 +7,22 @@
 // is called before every read, every wait and the exit, so nothing the user
 // must see is ever held back while the program waits.
 
+#include <cstddef>
 #include <string_view>
 
 namespace veldo {
 
 void write_text(std::string_view text);
+
+// The room that output_space() gives.
+inline constexpr std::size_t kMaxOutputSpace = 16 * 1024;
+
+// Room for kMaxOutputSpace bytes after the text gathered so far, for a
+// caller that composes its text in place; commit_output(size) then adds
+// the first `size` bytes written there, size <= kMaxOutputSpace. The room
+// is valid until the next call of any function here.
+char* output_space();
+void commit_output(std::size_t size);
 
 // Writes out everything gathered so far. A failed write (closed pipe, full
 // disk) is given up silently: the run goes on and its exit status stays.

@@ -1,16 +1,17 @@
 #include "decomposition/decompose.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "console/input.hpp"
 #include "console/output.hpp"
 #include "decomposition/factor_pairs.hpp"
 #include "numbers/decimal.hpp"
+#include "numbers/decimal_counter.hpp"
 
 namespace veldo {
 namespace {
@@ -23,89 +24,137 @@ constexpr std::string_view kLongRule =
 // The summary waits for a key after this many list lines.
 constexpr int kLinesPerPage = 20;
 
-// The report is composed here and handed to the console in blocks of many
-// pair texts: the report of a number with tens of thousands of pairs is
-// megabytes long, and each of its numbers is rendered straight into place.
-// write() is called before each pause and at the end, so that nothing the
-// user must see waits in this buffer.
-class ReportBuffer {
- public:
-  ReportBuffer& operator<<(std::string_view part) {
-    make_room(part.size());
-    std::memcpy(bytes_.data() + size_, part.data(), part.size());
-    size_ += part.size();
-    return *this;
-  }
-  ReportBuffer& operator<<(std::uint64_t value) {
-    make_room(kMaxDecimalDigits);
-    size_ += format_decimal(value, bytes_.data() + size_);
-    return *this;
-  }
-  // Hands the text composed so far to the console and starts anew.
-  void write() {
-    write_text(std::string_view(bytes_.data(), size_));
-    size_ = 0;
-  }
+// The report of a number with tens of thousands of pairs is megabytes long,
+// so it is composed in place in the console's output (output_space), a few
+// dozen pairs at a time, and each number is rendered straight into place.
+// Everything but the numbers is copied in pieces of a size fixed at
+// compile time, some of them longer than their text: the bytes past a
+// text's end are overwritten by the next piece or left outside the
+// committed text.
 
- private:
-  // Large enough that the console writes it out as it stands.
-  static constexpr std::size_t kCapacity = 64 * 1024;
+// A text of at most kCapacity bytes, padded so that it can always be copied
+// whole.
+template <std::size_t kCapacity>
+struct PaddedText {
+  std::array<char, kCapacity> bytes{};
+  std::size_t size = 0;
 
-  void make_room(std::size_t size) {
-    if (size_ + size > kCapacity) write();
+  void append(std::string_view part) {
+    assert(size + part.size() <= kCapacity);
+    std::memcpy(bytes.data() + size, part.data(), part.size());
+    size += part.size();
   }
-
-  std::array<char, kCapacity> bytes_;
-  std::size_t size_ = 0;
 };
 
-void write_heading(ReportBuffer& out, std::string_view n) {
-  out << "\n\n Inizio scomposizione del numero " << n << " in DUE FATTORI" << kShortRule;
+// Every pair's product is n, so one text " = n", rendered once, ends every
+// pair's line: a third of the digits of a long report. The pair blocks
+// follow it with the short rule.
+using Product = PaddedText<32>;
+using ProductAndRule = PaddedText<96>;
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-// Every pair's product is n, so one text " = n", rendered once, ends every
-// pair's line: a third of the digits of a long report.
-std::string equals_n(std::string_view n) {
-  std::string text(" = ");
-  text += n;
-  return text;
+template <std::size_t kCapacity>
+char* put(char* out, const PaddedText<kCapacity>& text) {
+  std::memcpy(out, text.bytes.data(), kCapacity);
+  return out + text.size;
+}
+
+char* put(char* out, const DecimalCounter& counter) { return counter.copy_to(out); }
+
+char* put(char* out, std::uint64_t value) { return out + format_decimal(value, out); }
+
+// The most that one pair's text writes, padding included; output_space()
+// has room for many.
+constexpr std::size_t kMaxPairBytes = 256;
+constexpr std::size_t kPairsPerSpace = kMaxOutputSpace / kMaxPairBytes;
+
+void write_heading(std::string_view n) {
+  write_text("\n\n Inizio scomposizione del numero ");
+  write_text(n);
+  write_text(" in DUE FATTORI");
+  write_text(kShortRule);
 }
 
 // Pair numbers are 1-based: the first pair is "Scomposizione (1)".
-// `product_and_rule` is equals_n() followed by the short rule.
-void write_pair_block(ReportBuffer& out, std::size_t number, std::uint64_t a, std::uint64_t b,
-                      std::string_view product_and_rule) {
-  out << "\n\n\n\r Scomposizione (" << number << ")\n\n\r" << a << " x " << b
-      << product_and_rule;
+char* put_pair_block(char* out, const DecimalCounter& number, std::uint64_t a, std::uint64_t b,
+                     const ProductAndRule& product_and_rule) {
+  out = put(out, "\n\n\n\r Scomposizione (");
+  out = put(out, number);
+  out = put(out, ")\n\n\r");
+  out = put(out, a);
+  out = put(out, " x ");
+  out = put(out, b);
+  return put(out, product_and_rule);
 }
 
-void write_prime_verdict(ReportBuffer& out, std::string_view n) {
-  out << "\n\n\n\n\r " << n << " ---> NUMERO PRIMO!" << "\n\n\n" << kShortRule;
+void write_pair_blocks(const PairTable& pairs, const ProductAndRule& product_and_rule) {
+  DecimalCounter number(1);
+  for (std::size_t j = 0; j < pairs.size();) {
+    char* const space = output_space();
+    char* out = space;
+    for (const std::size_t end = std::min(pairs.size(), j + kPairsPerSpace); j < end; ++j) {
+      const std::uint64_t a = pairs.small(j);
+      const std::uint64_t b = pairs.large(j);
+      assert(a >= 2 && a <= b && a * b == pairs.number);
+      out = put_pair_block(out, number, a, b, product_and_rule);
+      number.increment();
+    }
+    commit_output(static_cast<std::size_t>(out - space));
+  }
 }
 
-void write_summary(ReportBuffer& out, std::string_view n, const PairTable& pairs) {
-  const std::size_t count = pairs.small_factors.size();
-  out << "\n\n\n\r - RIEPILOGO -" << "\n\n\r il numero " << n;
+void write_prime_verdict(std::string_view n) {
+  write_text("\n\n\n\n\r ");
+  write_text(n);
+  write_text(" ---> NUMERO PRIMO!");
+  write_text("\n\n\n");
+  write_text(kShortRule);
+}
+
+void write_summary(std::string_view n, const PairTable& pairs, const Product& product) {
+  const std::size_t count = pairs.size();
+  write_text("\n\n\n\r - RIEPILOGO -");
+  write_text("\n\n\r il numero ");
+  write_text(n);
   if (count == 1) {
-    out << " ammette una sola scomposizione in due fattori:\n";
+    write_text(" ammette una sola scomposizione in due fattori:\n");
   } else {
-    out << " ammette le seguenti " << count << " scomposizioni in due fattori:\n";
+    char digits[kMaxDecimalDigits];
+    write_text(" ammette le seguenti ");
+    write_text(std::string_view(digits, format_decimal(count, digits)));
+    write_text(" scomposizioni in due fattori:\n");
   }
 
-  const std::string product = equals_n(n);
-  int lines_since_pause = 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    out << "\n\r" << j + 1 << ") ---> " << pairs.small_factors[j] << " x "
-        << pairs.large_factors[j] << product;
-    if (++lines_since_pause == kLinesPerPage) {
-      out << "\n" << "\n Per continuare, premere un tasto qualsiasi...\n";
-      out.write();
+  static_assert(kLinesPerPage * kMaxPairBytes <= kMaxOutputSpace);
+  DecimalCounter number(1);
+  for (std::size_t j = 0; j < count;) {
+    // One page of lines at a time, then the pause after it.
+    char* const space = output_space();
+    char* out = space;
+    const std::size_t end = std::min(count, j + kLinesPerPage);
+    for (; j < end; ++j) {
+      out = put(out, "\n\r");
+      out = put(out, number);
+      out = put(out, ") ---> ");
+      out = put(out, std::uint64_t{pairs.small(j)});
+      out = put(out, " x ");
+      out = put(out, pairs.large(j));
+      out = put(out, product);
+      number.increment();
+    }
+    commit_output(static_cast<std::size_t>(out - space));
+    if (j % kLinesPerPage == 0) {
+      write_text("\n");
+      write_text("\n Per continuare, premere un tasto qualsiasi...\n");
       // Any outcome, a key or the end of input, lets the list go on.
       static_cast<void>(read_key());
-      lines_since_pause = 0;
     }
   }
-  out << kLongRule;
+  write_text(kLongRule);
 }
 
 }  // namespace
@@ -114,25 +163,25 @@ void decompose(std::uint64_t n) {
   assert(n >= 1 && n <= kLargestNumber);
   char digits[kMaxDecimalDigits];
   const std::string_view n_text(digits, format_decimal(n, digits));
-  ReportBuffer out;
-  write_heading(out, n_text);
+  write_heading(n_text);
 
   const PairTable pairs = find_factor_pairs(n);
-  assert(pairs.small_factors.size() == pairs.large_factors.size());
-  const std::string product_and_rule = equals_n(n_text) + std::string(kShortRule);
-  for (std::size_t j = 0; j < pairs.small_factors.size(); ++j) {
-    const std::uint64_t a = pairs.small_factors[j];
-    const std::uint64_t b = pairs.large_factors[j];
-    assert(a >= 2 && a <= b && a * b == n);
-    write_pair_block(out, j + 1, a, b, product_and_rule);
-  }
+  // No number below 2^64 has more than 103,680 divisors, so the pair
+  // numbers fit the counters.
+  assert(pairs.size() <= DecimalCounter::kMax);
+  Product product;
+  product.append(" = ");
+  product.append(n_text);
+  ProductAndRule product_and_rule;
+  product_and_rule.append(std::string_view(product.bytes.data(), product.size));
+  product_and_rule.append(kShortRule);
+  write_pair_blocks(pairs, product_and_rule);
 
-  if (pairs.small_factors.empty()) {
-    write_prime_verdict(out, n_text);
+  if (pairs.empty()) {
+    write_prime_verdict(n_text);
   } else {
-    write_summary(out, n_text, pairs);
+    write_summary(n_text, pairs, product);
   }
-  out.write();
 }
 
 }  // namespace veldo

@@ -1,17 +1,53 @@
 #include "decomposition/divisor_pairs.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "factoring/integer_root.hpp"
-#include "factoring/montgomery.hpp"
 
 namespace veldo {
+namespace {
+
+// Merges copy[0 .. copy_size) into list[0 .. list_size), both strictly
+// descending and disjoint, giving list[0 .. list_size + copy_size). The
+// merge runs from the back, smallest first: the write position stays at or
+// beyond the list's next unread entry, so nothing unread is overwritten.
+void merge_into(std::uint32_t* list, std::size_t list_size, const std::uint32_t* copy,
+                std::size_t copy_size) {
+  std::size_t i = list_size;
+  std::size_t j = copy_size;
+  std::size_t k = i + j;
+  // Which side wins is data-dependent and unpredictable, so it selects
+  // values instead of branching.
+  while (i > 0 && j > 0) {
+    const std::uint32_t from_list = list[i - 1];
+    const std::uint32_t from_copy = copy[j - 1];
+    assert(from_list != from_copy);
+    const bool list_smaller = from_list < from_copy;
+    list[--k] = list_smaller ? from_list : from_copy;
+    i -= list_smaller;
+    j -= !list_smaller;
+  }
+  // What is left of the copy lies above every list entry.
+  std::memcpy(list, copy, j * sizeof *copy);
+}
+
+// The entries of [first, last), descending, that are at most `bound` are a
+// suffix; this is its start.
+const std::uint32_t* first_at_most(const std::uint32_t* first, const std::uint32_t* last,
+                                   std::uint64_t bound) {
+  return std::partition_point(first, last, [bound](std::uint32_t a) { return a > bound; });
+}
+
+}  // namespace
 
 PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factorization) {
   assert(n >= 1);
-  // a <= sqrt(n) exactly when a <= floor(sqrt(n)), for integer a.
+  // a <= sqrt(n) exactly when a <= floor(sqrt(n)), for integer a; the root
+  // of a 64-bit number is below 2^32.
   const std::uint64_t limit = integer_sqrt(n);
 
   std::size_t divisor_count = 1;
@@ -19,22 +55,22 @@ PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factori
     divisor_count *=
         static_cast<std::size_t>(factorization.powers[static_cast<std::size_t>(i)].exponent) + 1;
   }
-  // At most half the divisors lie below sqrt(n), plus sqrt(n) itself.
-  const std::size_t capacity = divisor_count / 2 + 1;
+  // The divisors pair up as a and n / a, one of each pair below sqrt(n),
+  // except the root of a square, which pairs with itself: exactly
+  // ceil(d / 2) divisors are at most sqrt(n), the divisor 1 among them.
+  const std::size_t final_size = (divisor_count + 1) / 2;
 
-  // The list is built in the table itself: small[k] a divisor, large[k]
-  // its cofactor n / small[k], small strictly descending.
+  // One allocation, never zero-filled: the list of divisors at the front,
+  // which becomes the table, and the scratch copy after it. A copy holds
+  // divisors that the list does not have yet, so it is never longer than
+  // final_size; pages that no copy reaches are never touched.
   PairTable table;
-  std::vector<std::uint64_t>& small = table.small_factors;
-  std::vector<std::uint64_t>& large = table.large_factors;
-  small.reserve(capacity);
-  large.reserve(capacity);
-  small.push_back(1);
-  large.push_back(n);
-  std::vector<std::uint64_t> copy_small;
-  std::vector<std::uint64_t> copy_large;
-  copy_small.reserve(capacity);
-  copy_large.reserve(capacity);
+  table.number = n;
+  table.small_factors = std::make_unique_for_overwrite<std::uint32_t[]>(2 * final_size);
+  std::uint32_t* const list = table.small_factors.get();
+  std::uint32_t* const copy = list + final_size;
+  std::size_t size = 1;
+  list[0] = 1;
 
   for (int f = 0; f < factorization.count; ++f) {
     const PrimePower power = factorization.powers[static_cast<std::size_t>(f)];
@@ -42,64 +78,30 @@ PairTable pairs_from_factorization(std::uint64_t n, const Factorization& factori
     // a * p <= limit exactly when a <= limit / p; the division form cannot
     // overflow, whatever p is.
     const std::uint64_t a_bound = limit / p;
-    const std::uint64_t p_inverse = p == 2 ? 0 : inverse_mod_2_64(p);
-    copy_small = small;
-    copy_large = large;
-    for (int e = 1; e <= power.exponent; ++e) {
-      // The copy holds the divisors of the list before this prime times
-      // p^(e-1); keep those that stay <= limit after one more factor p.
-      // Being sorted descending, the ones that do not are a prefix.
-      std::size_t first = 0;
-      while (first < copy_small.size() && copy_small[first] > a_bound) ++first;
-      if (first == copy_small.size()) break;
-      std::size_t kept = 0;
-      for (std::size_t i = first; i < copy_small.size(); ++i) {
-        // p divides the cofactor, because a * p divides n; multiplying by
-        // p^-1 mod 2^64 is then exact division.
-        copy_small[kept] = copy_small[i] * p;
-        copy_large[kept] = p == 2 ? copy_large[i] >> 1 : copy_large[i] * p_inverse;
-        ++kept;
+    // The copy holds the divisors of the list before this prime times p^e
+    // that are at most limit, descending. Those that stay at most limit
+    // after one more factor p are a suffix, of the list at first and then of
+    // the copy itself, which shrinks in place.
+    const std::uint32_t* source = first_at_most(list, list + size, a_bound);
+    std::size_t copy_size = static_cast<std::size_t>(list + size - source);
+    for (int e = 1; e <= power.exponent && copy_size > 0; ++e) {
+      for (std::size_t t = 0; t < copy_size; ++t) {
+        copy[t] = static_cast<std::uint32_t>(source[t] * p);
       }
-      copy_small.resize(kept);
-      copy_large.resize(kept);
-
-      // Merge the copy into the list from the back, smallest first. The
-      // write position stays at or beyond the list's next unread entry,
-      // so nothing unread is overwritten. The two hold disjoint divisors
-      // (they differ in the exponent of p), so no value appears twice.
-      std::size_t i = small.size();
-      std::size_t j = kept;
-      std::size_t k = i + j;
-      small.resize(k);
-      large.resize(k);
-      // Which side wins is data-dependent and unpredictable, so it selects
-      // values instead of branching. An exhausted list reads as 2^64 - 1,
-      // above every copy entry, from a harmless index 0 (the list is never
-      // empty).
-      while (j > 0) {
-        --k;
-        const std::size_t list_index = i > 0 ? i - 1 : 0;
-        const std::uint64_t list_small = i > 0 ? small[list_index] : ~std::uint64_t{0};
-        const std::uint64_t list_large = large[list_index];
-        const std::uint64_t copy_a = copy_small[j - 1];
-        const std::uint64_t copy_b = copy_large[j - 1];
-        assert(list_small != copy_a);
-        const bool from_list = list_small < copy_a;
-        small[k] = from_list ? list_small : copy_a;
-        large[k] = from_list ? list_large : copy_b;
-        i -= from_list;
-        j -= !from_list;
-      }
+      assert(size + copy_size <= final_size);
+      merge_into(list, size, copy, copy_size);
+      size += copy_size;
+      source = first_at_most(copy, copy + copy_size, a_bound);
+      copy_size = static_cast<std::size_t>(copy + copy_size - source);
     }
   }
 
   // The last entry is the divisor 1, which has no pair.
-  assert(!small.empty() && small.back() == 1);
-  small.pop_back();
-  large.pop_back();
-  for (std::size_t j = 0; j < small.size(); ++j) {
-    assert(small[j] <= large[j] && small[j] * large[j] == n);
-    assert(j == 0 || small[j - 1] > small[j]);
+  assert(size == final_size && list[size - 1] == 1);
+  table.count = size - 1;
+  for (std::size_t j = 0; j < table.count; ++j) {
+    assert(table.small(j) <= table.large(j) && table.small(j) * table.large(j) == n);
+    assert(j == 0 || table.small(j - 1) > table.small(j));
   }
   return table;
 }

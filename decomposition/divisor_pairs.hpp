@@ -6,11 +6,12 @@
 // p, p^2, ..., p^e keeps each copy sorted, so merging the copies gives the
 // next list sorted with no sort by sum, and a copy drops its entries above
 // sqrt(n) at its front. The list lives in the result table itself and each
-// copy is merged into it from the back, so that the search needs one
-// scratch copy and no final copy. Each divisor travels with its cofactor
-// b = n / a, which is divided by p exactly through multiplication by
-// p^-1 mod 2^64, so no pair costs a division.
-// Cost: O(e * D) merge steps per prime power, where D <= d(n) / 2 + 1 is the
+// copy is merged into it from the back; each copy is made from the one
+// before it in place, so the search writes each new divisor twice and
+// copies nothing else. The table, the scratch copy included, is one
+// allocation, never zero-filled, of 32-bit entries: the search's cost in
+// a long report is mostly first touches of fresh pages.
+// Cost: O(e * D) merge steps per prime power, where D = ceil(d(n) / 2) is the
 // number of divisors up to sqrt(n); under 10^6 steps for the 64-bit number
 // with the most divisors.
 // Why: ascending a + b is descending a (a + n/a falls as a grows up to

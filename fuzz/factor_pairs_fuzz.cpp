@@ -59,17 +59,16 @@ std::uint64_t divisor_count(std::uint64_t n) {
 
 void check_pairs(std::uint64_t n) {
   const PairTable pairs = find_factor_pairs(n);
-  const std::size_t count = pairs.small_factors.size();
-  require(pairs.large_factors.size() == count, "both tables hold every pair");
+  const std::size_t count = pairs.size();
   for (std::size_t j = 0; j < count; ++j) {
-    const std::uint64_t a = pairs.small_factors[j];
-    const std::uint64_t b = pairs.large_factors[j];
+    const std::uint64_t a = pairs.small(j);
+    const std::uint64_t b = pairs.large(j);
     require(a >= 2 && a <= b, "2 <= a <= b");
     require(static_cast<uint128>(a) * b == n, "a x b = n");
     if (j > 0) {
-      require(a < pairs.small_factors[j - 1], "the small factors descend strictly");
-      require(static_cast<uint128>(a) + b > static_cast<uint128>(pairs.small_factors[j - 1]) +
-                                              pairs.large_factors[j - 1],
+      require(a < pairs.small(j - 1), "the small factors descend strictly");
+      require(static_cast<uint128>(a) + b > static_cast<uint128>(pairs.small(j - 1)) +
+                                                pairs.large(j - 1),
               "the sums ascend strictly");
     }
   }

@@ -23,10 +23,13 @@ bool parse_number(std::string_view text, std::uint64_t& number);
 inline constexpr std::size_t kMaxDecimalDigits = 20;
 
 // Writes the decimal text of `value` to `out`, which has room for
-// kMaxDecimalDigits bytes, and returns its length. Exact for every 64-bit value.
+// kMaxDecimalDigits bytes, and returns its length. Exact for every 64-bit
+// value; two digits per table lookup and no division but by constants, for
+// the hundreds of thousands of numbers of a long report.
 std::size_t format_decimal(std::uint64_t value, char* out);
 
-// The decimal text of `value`; exact for every 64-bit value.
+// The decimal text of `value`; exact for every 64-bit value. The plain
+// rendering, one division per digit, against which format_decimal is tested.
 std::string to_decimal(std::uint64_t value);
 
 }  // namespace veldo

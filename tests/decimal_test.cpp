@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "numbers/decimal.hpp"
+#include "numbers/decimal_counter.hpp"
 
 namespace veldo {
 namespace {
@@ -111,6 +114,60 @@ TEST(DecimalRoundTrip, ParseAndRenderAreInverseOnTheAcceptedRange) {
     std::uint64_t parsed = kUntouched;
     ASSERT_TRUE(parse_number(text, parsed));
     EXPECT_EQ(value, parsed);
+  }
+}
+
+// The fast rendering against the plain one: every value up to 10^5, each
+// length's edges, chunks of eight digits that are zero or all nines (the
+// places where a lane or a leading-zero count could go wrong), and values
+// of every length drawn at random; no byte is written past the room.
+TEST(FormatDecimal, AgreesWithToDecimalAndStaysInItsRoom) {
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t v = 0; v <= 100000; ++v) values.push_back(v);
+  for (std::uint64_t p = 10;; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1});
+    if (p == 10000000000000000000ULL) break;  // 10^19, the last power of ten below 2^64
+  }
+  constexpr std::uint64_t kChunk = 100000000;
+  for (const std::uint64_t top : {0ULL, 1ULL, 9ULL, 10ULL, 999ULL, 1844ULL}) {
+    for (const std::uint64_t middle : {0ULL, 1ULL, 10000000ULL, 99999999ULL}) {
+      for (const std::uint64_t low : {0ULL, 1ULL, 10000ULL, 99999999ULL}) {
+        values.push_back((top * kChunk + middle) * kChunk + low);
+      }
+    }
+  }
+  values.push_back(18446744073709551615ULL);
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 100000; ++i) values.push_back(random() >> (random() % 64));
+
+  constexpr std::size_t kGuard = 8;
+  for (const std::uint64_t value : values) {
+    SCOPED_TRACE(value);
+    char room[kMaxDecimalDigits + kGuard];
+    std::fill(std::begin(room), std::end(room), '#');
+    const std::size_t length = format_decimal(value, room);
+    ASSERT_LE(length, kMaxDecimalDigits);
+    EXPECT_EQ(to_decimal(value), std::string(room, length));
+    EXPECT_EQ(std::string(kGuard, '#'), std::string(room + kMaxDecimalDigits, kGuard));
+  }
+}
+
+// The counted text against the rendered one, from several starts: through
+// every carry up to a million, and up to the largest count, whose text
+// fills the word.
+TEST(DecimalCounter, CountsAsToDecimalRenders) {
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> runs = {
+      {0, 1000001}, {9999990, 20}, {DecimalCounter::kMax - 3, 3}};
+  for (const auto& [start, steps] : runs) {
+    DecimalCounter counter(start);
+    for (std::uint64_t value = start; value < start + steps; ++value) {
+      ASSERT_EQ(to_decimal(value), counter.text()) << "from " << start;
+      char copy[8];
+      ASSERT_EQ(copy + counter.size(), counter.copy_to(copy));
+      ASSERT_EQ(counter.text(), std::string(copy, counter.size()));
+      counter.increment();
+    }
+    EXPECT_EQ(to_decimal(start + steps), counter.text()) << "from " << start;
   }
 }
 

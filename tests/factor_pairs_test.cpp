@@ -25,10 +25,9 @@ struct Pair {
 };
 
 std::vector<Pair> pairs_of(const PairTable& table) {
-  EXPECT_EQ(table.small_factors.size(), table.large_factors.size());
   std::vector<Pair> pairs;
-  for (std::size_t j = 0; j < table.small_factors.size(); ++j) {
-    pairs.push_back({table.small_factors[j], table.large_factors[j]});
+  for (std::size_t j = 0; j < table.size(); ++j) {
+    pairs.push_back({table.small(j), table.large(j)});
   }
   return pairs;
 }

@@ -77,6 +77,7 @@ enum class Locale {
   c,                     // LC_ALL=C
   latin1,                // LC_ALL=en_US.ISO-8859-1, generated for the test with localedef
   latin1_not_installed,  // LC_ALL names ISO-8859-1, but no such locale exists
+  latin1_unnamed,        // LC_ALL=en_XX: the same generated locale, its name without a codeset
 };
 
 struct Ending {
@@ -525,6 +526,14 @@ const std::vector<TerminalCase> kTerminalCases = {
      {"\r          ##    ##     ########", kClosing},
      c1_controls(),
      exits(0), kClosingKey, Term::xterm, Locale::latin1_not_installed},
+    {"Latin1LocaleWhoseNameHasNoCodeset",
+     "an ISO-8859-1 locale whose name says no character set: the locale's own decides",
+     Start::at_terminal,
+     {{.after = kPrompt, .keys = "12\r"},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
+     {"\r          ##    ##     ########", kClosing},
+     c1_controls(),
+     exits(0), kClosingKey, Term::xterm, Locale::latin1_unnamed},
     {"CLocaleKeepsTheFullBlock",
      "the C locale keeps U+2588",
      Start::at_terminal,
@@ -613,7 +622,15 @@ struct PrivateLocale {
         "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
     // localedef may warn and still have made the locale; its files decide.
     static_cast<void>(std::system(command.c_str()));
-    if (access((folder + "/en_US.ISO-8859-1/LC_CTYPE").c_str(), R_OK) != 0) remove();
+    if (access((folder + "/en_US.ISO-8859-1/LC_CTYPE").c_str(), R_OK) != 0) {
+      remove();
+      return;
+    }
+    // The same locale under a name that tells no character set, as "it_IT"
+    // tells none: only the locale itself knows it is Latin-1.
+    std::error_code failed;
+    std::filesystem::create_directory_symlink("en_US.ISO-8859-1", folder + "/en_XX", failed);
+    if (failed) remove();
   }
   ~PrivateLocale() { remove(); }
   PrivateLocale(const PrivateLocale&) = delete;
@@ -648,12 +665,14 @@ void run_case(const TerminalCase& c, const termios& usual) {
     case Locale::utf8: launch.environment.emplace_back("LC_ALL=C.UTF-8"); break;
     case Locale::c: launch.environment.emplace_back("LC_ALL=C"); break;
     case Locale::latin1:
+    case Locale::latin1_unnamed:
       if (latin1_locale_folder().empty()) {
         GTEST_SKIP() << "no ISO-8859-1 locale could be made: localedef -i en_US -f ISO-8859-1 "
                         "needs localedef (Debian: libc-bin) and the locale sources in "
                         "/usr/share/i18n (Debian: apt-get install locales)";
       }
-      launch.environment.emplace_back("LC_ALL=en_US.ISO-8859-1");
+      launch.environment.emplace_back(c.locale == Locale::latin1 ? "LC_ALL=en_US.ISO-8859-1"
+                                                                 : "LC_ALL=en_XX");
       launch.environment.push_back("LOCPATH=" + latin1_locale_folder());
       break;
     case Locale::latin1_not_installed:

@@ -13,14 +13,17 @@
 namespace veldo {
 namespace {
 
-// Stage 2 giant step: 60 = 2^2 * 3 * 5, with the 8 baby steps j < 30 prime
-// to 60; every prime q > 5 is m * 60 +- j for exactly one such pair (m, j).
-constexpr std::uint64_t kGiant = 60;
-constexpr std::array<std::uint64_t, 8> kBabies = {1, 7, 11, 13, 17, 19, 23, 29};
+// L curves run side by side in lockstep, one value of each in Lanes<L>:
+// every step of the method is the same for every curve, only the numbers
+// differ, so one pass of the code carries all of them, and the products of
+// different curves, which depend on nothing of each other, fill the
+// multiplier while each one waits on its last.
+template <std::size_t L>
+using Lanes = std::array<std::uint64_t, L>;
 
 // The stage 1 multiplier: the product of p^e <= B1 over the primes p <= B1,
 // as little-endian 64-bit limbs.
-constexpr std::size_t kScalarLimbs = 5;
+constexpr std::size_t kScalarLimbs = 4;
 struct Scalar {
   std::array<std::uint64_t, kScalarLimbs> limbs;
   int bits;
@@ -52,33 +55,65 @@ constexpr Scalar make_stage1_scalar(std::uint64_t b1) {
   return s;
 }
 
-// The stage 2 pairs (m, i): m * 60 + j_i or m * 60 - j_i is a prime in
-// (B1, B2]. A list rather than a mask per giant step, so that the loop over
-// them has no branch that depends on where the primes fall.
+constexpr std::uint64_t small_gcd(std::uint64_t a, std::uint64_t b) {
+  while (b != 0) {
+    const std::uint64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The stage 2 pairs (m, i): m D + j_i or m D - j_i is a prime in (B1, B2],
+// for the giant step D and the baby steps j_i, the odd j < D / 2 prime to
+// D: every prime q > D / 2 that shares no factor with D is m D +- j for
+// exactly one such pair, and one comparison of x(m D Q) with x(j Q) covers
+// both signs. A list rather than a mask per giant step, so that the loop
+// over them has no branch that depends on where the primes fall.
 struct StagePair {
   std::uint8_t giant;
   std::uint8_t baby;
 };
 
-constexpr bool is_stage2_pair(std::uint64_t b1, std::uint64_t b2, std::size_t m, std::size_t i) {
-  const std::uint64_t up = m * kGiant + kBabies[i];
-  const std::uint64_t down = m * kGiant - kBabies[i];
-  return (up > b1 && up <= b2 && is_small_prime(up)) ||
-         (down > b1 && down <= b2 && is_small_prime(down));
-}
-
 // Everything that one choice of bounds fixes, computed at compile time.
-template <std::uint64_t B1, std::uint64_t B2>
+// D = 2 x odd, so that D Q is the double of the last odd multiple that the
+// baby steps compute anyway.
+template <std::uint64_t B1, std::uint64_t B2, std::uint64_t D>
 struct Bounds {
+  static_assert(D % 2 == 0 && (D / 2) % 2 == 1, "D / 2 must be odd");
+  static_assert(B1 >= D / 2, "every stage 2 prime must lie above the baby steps");
   static constexpr Scalar kStage1 = make_stage1_scalar(B1);
   static_assert(kStage1.fits, "the stage 1 scalar needs more limbs");
-  static constexpr std::size_t kGiantSteps = (B2 + kGiant / 2) / kGiant + 1;
-  static_assert(kGiantSteps < 256, "giant step indices are held in 8 bits");
+  static constexpr std::uint64_t kGiant = D;
+  static constexpr std::size_t kGiantSteps = (B2 + D / 2) / D + 1;
+  static_assert(kGiantSteps >= 3 && kGiantSteps < 256, "giant step indices are held in 8 bits");
 
+  static constexpr std::size_t count_babies() {
+    std::size_t count = 0;
+    for (std::uint64_t j = 1; j < D / 2; j += 2) count += small_gcd(j, D) == 1;
+    return count;
+  }
+  static constexpr std::size_t kBabyCount = count_babies();
+  static constexpr std::array<std::uint8_t, kBabyCount> make_babies() {
+    std::array<std::uint8_t, kBabyCount> babies{};
+    std::size_t k = 0;
+    for (std::uint64_t j = 1; j < D / 2; j += 2) {
+      if (small_gcd(j, D) == 1) babies[k++] = static_cast<std::uint8_t>(j);
+    }
+    return babies;
+  }
+  static constexpr std::array<std::uint8_t, kBabyCount> kBabies = make_babies();
+
+  static constexpr bool is_pair(std::size_t m, std::size_t i) {
+    const std::uint64_t up = m * D + kBabies[i];
+    const std::uint64_t down = m * D - kBabies[i];
+    return (up > B1 && up <= B2 && is_small_prime(up)) ||
+           (down > B1 && down <= B2 && is_small_prime(down));
+  }
   static constexpr std::size_t count_pairs() {
     std::size_t count = 0;
     for (std::size_t m = 1; m < kGiantSteps; ++m) {
-      for (std::size_t i = 0; i < kBabies.size(); ++i) count += is_stage2_pair(B1, B2, m, i);
+      for (std::size_t i = 0; i < kBabyCount; ++i) count += is_pair(m, i);
     }
     return count;
   }
@@ -88,8 +123,8 @@ struct Bounds {
     std::array<StagePair, kPairCount> pairs{};
     std::size_t k = 0;
     for (std::size_t m = 1; m < kGiantSteps; ++m) {
-      for (std::size_t i = 0; i < kBabies.size(); ++i) {
-        if (is_stage2_pair(B1, B2, m, i)) {
+      for (std::size_t i = 0; i < kBabyCount; ++i) {
+        if (is_pair(m, i)) {
           pairs[k++] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(i)};
         }
       }
@@ -99,187 +134,352 @@ struct Bounds {
   static constexpr std::array<StagePair, kPairCount> kPairs = make_pairs();
 };
 
-// Bounds for factors of about 32 bits, found by measurement on products of
-// two primes near 2^31.5 (B1 from 50 to 300, B2 from 15 B1 to 60 B1): the
-// median time is flat within noise for B1 from 175 to 250 with B2 near
-// 30 B1, and grows on either side.
-using LargeBounds = Bounds<200, 6000>;
+// Bounds for factors of about 32 bits. Over products of two primes near
+// 2^31.5 (a training set of its own), the rounds each number needed times
+// the products a round costs came out within a few per cent of each other
+// for B1 from 140 to 200 and B2 from 35 to 60 B1. These bounds split 54%
+// of those numbers within two rounds of two curves: smaller ones leave the
+// middle number on the edge of a third round, larger ones make both rounds
+// dearer.
+using LargeBounds = Bounds<160, 8000, 210>;
 
-// Bounds for factors up to about 24 bits, at about a quarter of the
-// products of a large curve: a few of these first find the moderate factors
-// that random numbers often have, cheaper than the large curves would.
-using SmallBounds = Bounds<50, 1250>;
+// Bounds for factors up to about 20 bits, at about a quarter of the
+// products of a large curve: one such curve goes first and finds the
+// moderate factors that random numbers often have, cheaper than a round of
+// large curves would.
+using SmallBounds = Bounds<35, 700, 30>;
 
-// A point in x and z only; (x : z) with z = 0 mod p is the point at
-// infinity mod p.
-struct Point {
-  std::uint64_t x;
-  std::uint64_t z;
-};
-
-// The curve constant (A + 2) / 4, in Montgomery form.
-struct Curve {
-  std::uint64_t a24;
+// One point in x and z only on each curve; (x : z) with z = 0 mod p is the
+// point at infinity mod p.
+template <std::size_t L>
+struct Points {
+  Lanes<L> x;
+  Lanes<L> z;
 };
 
 // P + Q from P, Q and P - Q (Montgomery's differential addition).
-inline Point add(const Montgomery& m, Point p, Point q, Point difference) {
-  const std::uint64_t u = mont_mul(m, mont_sub(m, p.x, p.z), mont_add(m, q.x, q.z));
-  const std::uint64_t v = mont_mul(m, mont_add(m, p.x, p.z), mont_sub(m, q.x, q.z));
-  return {mont_mul(m, difference.z, mont_square(m, mont_add(m, u, v))),
-          mont_mul(m, difference.x, mont_square(m, mont_sub(m, u, v)))};
-}
-
-// The same with P - Q = (x : 1), one product fewer.
-inline Point add_unit_difference(const Montgomery& m, Point p, Point q,
-                                 std::uint64_t difference_x) {
-  const std::uint64_t u = mont_mul(m, mont_sub(m, p.x, p.z), mont_add(m, q.x, q.z));
-  const std::uint64_t v = mont_mul(m, mont_add(m, p.x, p.z), mont_sub(m, q.x, q.z));
-  return {mont_square(m, mont_add(m, u, v)),
-          mont_mul(m, difference_x, mont_square(m, mont_sub(m, u, v)))};
-}
-
-// 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz).
-inline Point doubled(const Montgomery& m, const Curve& curve, Point p) {
-  const std::uint64_t sum_sq = mont_square(m, mont_add(m, p.x, p.z));
-  const std::uint64_t diff_sq = mont_square(m, mont_sub(m, p.x, p.z));
-  const std::uint64_t four_xz = mont_sub(m, sum_sq, diff_sq);
-  return {mont_mul(m, sum_sq, diff_sq),
-          mont_mul(m, four_xz, mont_add(m, diff_sq, mont_mul(m, curve.a24, four_xz)))};
-}
-
-// kP for P = (x : 1) by the Montgomery ladder, which keeps R1 - R0 = P
-// throughout. Precondition: k >= 1.
-template <typename BitAt>
-Point ladder(const Montgomery& m, const Curve& curve, std::uint64_t x, int bits, BitAt bit_at) {
-  const Point p = {x, m.one};
-  Point r0 = p;
-  Point r1 = doubled(m, curve, p);
-  for (int i = bits - 2; i >= 0; --i) {
-    if (bit_at(i)) {
-      r0 = add_unit_difference(m, r1, r0, x);
-      r1 = doubled(m, curve, r1);
-    } else {
-      r1 = add_unit_difference(m, r1, r0, x);
-      r0 = doubled(m, curve, r0);
-    }
+template <std::size_t L>
+inline Points<L> add(const Montgomery& m, const Points<L>& p, const Points<L>& q, const Points<L>& difference) {
+  Points<L> r{};
+  for (std::size_t l = 0; l < L; ++l) {
+    const std::uint64_t u = mont_mul(m, lazy_sub(m, p.x[l], p.z[l]), mont_add(m, q.x[l], q.z[l]));
+    const std::uint64_t v = mont_mul(m, lazy_add(p.x[l], p.z[l]), mont_sub(m, q.x[l], q.z[l]));
+    r.x[l] = mont_mul(m, difference.z[l], mont_square(m, mont_add(m, u, v)));
+    r.z[l] = mont_mul(m, difference.x[l], mont_square(m, mont_sub(m, u, v)));
   }
+  return r;
+}
+
+// 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz), with (A+2)/4
+// of each curve in `a24`.
+template <std::size_t L>
+inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24, const Points<L>& p) {
+  Points<L> r{};
+  for (std::size_t l = 0; l < L; ++l) {
+    const std::uint64_t sum_sq = mont_square(m, mont_add(m, p.x[l], p.z[l]));
+    const std::uint64_t diff_sq = mont_square(m, mont_sub(m, p.x[l], p.z[l]));
+    const std::uint64_t four_xz = mont_sub(m, sum_sq, diff_sq);
+    r.x[l] = mont_mul(m, sum_sq, diff_sq);
+    r.z[l] = mont_mul(m, lazy_add(diff_sq, mont_mul(m, a24[l], four_xz)), four_xz);
+  }
+  return r;
+}
+
+// Exchanges p and q when `swap` is all ones, leaves them when it is zero,
+// with no branch: the ladder's bits follow no pattern a predictor learns.
+template <std::size_t L>
+inline void conditional_swap(Points<L>& p, Points<L>& q, std::uint64_t swap) {
+  for (std::size_t l = 0; l < L; ++l) {
+    const std::uint64_t dx = (p.x[l] ^ q.x[l]) & swap;
+    const std::uint64_t dz = (p.z[l] ^ q.z[l]) & swap;
+    p.x[l] ^= dx;
+    q.x[l] ^= dx;
+    p.z[l] ^= dz;
+    q.z[l] ^= dz;
+  }
+}
+
+// One step of the ladder on every curve: (R0, R1) becomes (2 R0, R0 + R1),
+// with R1 - R0 = P = (x : 1). The doubling of R0 and the addition share
+// x0 + z0 and x0 - z0, and the twenty products fall into three rounds
+// whose products depend only on earlier rounds, written round by round so
+// that those of both halves and of every curve are in flight together.
+template <std::size_t L>
+inline void ladder_step(const Montgomery& m, const Lanes<L>& a24, const Lanes<L>& x, Points<L>& r0,
+                        Points<L>& r1) {
+  Lanes<L> u{};
+  Lanes<L> v{};
+  Lanes<L> sum_sq{};
+  Lanes<L> diff_sq{};
+  for (std::size_t l = 0; l < L; ++l) {
+    const std::uint64_t sum0 = mont_add(m, r0.x[l], r0.z[l]);
+    const std::uint64_t diff0 = mont_sub(m, r0.x[l], r0.z[l]);
+    u[l] = mont_mul(m, lazy_sub(m, r1.x[l], r1.z[l]), sum0);
+    v[l] = mont_mul(m, lazy_add(r1.x[l], r1.z[l]), diff0);
+    sum_sq[l] = mont_square(m, sum0);
+    diff_sq[l] = mont_square(m, diff0);
+  }
+  Lanes<L> a24_xz{};
+  Lanes<L> four_xz{};
+  Lanes<L> diff_uv_sq{};
+  for (std::size_t l = 0; l < L; ++l) {
+    four_xz[l] = mont_sub(m, sum_sq[l], diff_sq[l]);
+    r1.x[l] = mont_square(m, mont_add(m, u[l], v[l]));
+    diff_uv_sq[l] = mont_square(m, mont_sub(m, u[l], v[l]));
+    r0.x[l] = mont_mul(m, sum_sq[l], diff_sq[l]);
+    a24_xz[l] = mont_mul(m, a24[l], four_xz[l]);
+  }
+  for (std::size_t l = 0; l < L; ++l) {
+    r1.z[l] = mont_mul(m, x[l], diff_uv_sq[l]);
+    r0.z[l] = mont_mul(m, lazy_add(diff_sq[l], a24_xz[l]), four_xz[l]);
+  }
+}
+
+// kP for P = (x : 1) on each curve by the Montgomery ladder, which keeps
+// R1 - R0 = P throughout: a set bit makes (R0, R1) (R0 + R1, 2 R1), a clear
+// one (2 R0, R0 + R1), which is the second rule with R0 and R1 exchanged
+// before and after. Precondition: k >= 2.
+template <typename B, std::size_t L>
+Points<L> stage1(const Montgomery& m, const Lanes<L>& a24, const Lanes<L>& x) {
+  constexpr const Scalar& k = B::kStage1;
+  Points<L> p{x, {}};
+  for (std::size_t l = 0; l < L; ++l) p.z[l] = m.one;
+  Points<L> r0 = p;
+  Points<L> r1 = doubled(m, a24, p);
+  std::uint64_t previous = 0;
+  for (int i = k.bits - 2; i >= 0; --i) {
+    const std::uint64_t bit = (k.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
+    // Exchanged while the bit is set; only a change of bit moves anything.
+    conditional_swap(r0, r1, 0 - (bit ^ previous));
+    previous = bit;
+    ladder_step(m, a24, x, r0, r1);
+  }
+  conditional_swap(r0, r1, 0 - previous);
   return r0;
 }
 
-// Suyama's curve for sigma: u = sigma^2 - 5, v = 4 sigma, start point
-// x = u^3 / v^3, (A + 2)/4 = (v - u)^3 (3u + v) / (16 u^3 v). Both
-// denominators are inverted with one inverse of their product. Returns the
-// gcd of that product with n: 1 when the curve is ready, a factor of n or
-// n itself otherwise.
-std::uint64_t suyama_curve(const Montgomery& m, std::uint64_t sigma, Curve& curve,
-                           std::uint64_t& x) {
-  const std::uint64_t u = to_montgomery(m, (sigma * sigma - 5) % m.n);
-  const std::uint64_t v = to_montgomery(m, (4 * sigma) % m.n);
-  const std::uint64_t u3 = mont_mul(m, mont_square(m, u), u);
-  const std::uint64_t v3 = mont_mul(m, mont_square(m, v), v);
-  const std::uint64_t v_minus_u = mont_sub(m, v, u);
-  const std::uint64_t three_u_plus_v = mont_add(m, mont_add(m, mont_add(m, u, u), u), v);
-  const std::uint64_t a24_numerator =
-      mont_mul(m, mont_mul(m, mont_square(m, v_minus_u), v_minus_u), three_u_plus_v);
-  const std::uint64_t sixteen = to_montgomery(m, 16 % m.n);
-  const std::uint64_t a24_denominator = mont_mul(m, mont_mul(m, sixteen, u3), v);
+// What one round of curves found: a proper factor, or nothing.
+constexpr std::uint64_t kNothing = 1;
+
+// gcd(product, n) for the product of the values of all curves, falling back
+// to each curve's own value when together they hold every prime of n (one
+// curve found p, another q). Returns a proper factor or kNothing.
+template <std::size_t L>
+std::uint64_t factor_of_values(std::uint64_t n, const Montgomery& m, const Lanes<L>& values) {
+  std::uint64_t all = values[0];
+  for (std::size_t l = 1; l < L; ++l) all = mont_mul(m, all, values[l]);
+  // A product in Montgomery form is the plain one times R, prime to n.
+  const std::uint64_t g = binary_gcd(all, n);
+  if (g != n) return g;
+  for (const std::uint64_t v : values) {
+    const std::uint64_t h = binary_gcd(v, n);
+    if (h != 1 && h != n) return h;
+  }
+  return kNothing;
+}
+
+// Inverts every value[l] modulo n with one extended gcd (Montgomery's
+// batch trick), in place, values in Montgomery form in and out. Returns 1,
+// or gcd(product of all, n) when some value is not invertible, leaving
+// `values` unchanged.
+template <std::size_t Count>
+std::uint64_t invert_all(const Montgomery& m, std::uint64_t r_cubed,
+                         std::array<std::uint64_t, Count>& values) {
+  // prefix[i] = values[0] ... values[i].
+  std::array<std::uint64_t, Count> prefix{};
+  prefix[0] = values[0];
+  for (std::size_t i = 1; i < Count; ++i) prefix[i] = mont_mul(m, prefix[i - 1], values[i]);
   std::uint64_t inverse = 0;
-  const std::uint64_t g =
-      extended_gcd(from_montgomery(m, mont_mul(m, a24_denominator, v3)), m.n, inverse);
+  // The plain value of prefix is P R for the product P; its inverse is
+  // P^-1 R^-1, and a product with R^3 brings that to P^-1 R, the Montgomery
+  // form of P^-1.
+  const std::uint64_t g = extended_gcd(prefix[Count - 1], m.n, inverse);
   if (g != 1) return g;
-  const std::uint64_t inverse_mont = to_montgomery(m, inverse);
-  curve.a24 = mont_mul(m, mont_mul(m, a24_numerator, v3), inverse_mont);
-  x = mont_mul(m, mont_mul(m, u3, a24_denominator), inverse_mont);
+  std::uint64_t running = mont_mul(m, inverse, r_cubed);
+  for (std::size_t i = Count - 1; i > 0; --i) {
+    // running = (values[0] ... values[i])^-1.
+    const std::uint64_t value = values[i];
+    values[i] = mont_mul(m, running, prefix[i - 1]);
+    running = mont_mul(m, running, value);
+  }
+  values[0] = running;
   return 1;
 }
 
-// Stage 2 from Q = kP: the product over the chosen pairs (m, j) of
-// x(G) z(B) - x(B) z(G) with G = m * 60 Q and B = j Q. All baby and giant
-// steps are first brought to z = 1 with one shared inverse (Montgomery's
-// batch trick: three products a point), so that each pair then costs one
-// subtraction and one product. Should the shared inverse not exist, the
-// product of all z, which then shares a factor with n, is returned instead.
-template <typename B>
-std::uint64_t stage2(const Montgomery& m, const Curve& curve, Point q) {
-  constexpr std::size_t kBabyCount = kBabies.size();
-  constexpr std::size_t kGiantSteps = B::kGiantSteps;
-  constexpr std::size_t kPairCount = B::kPairCount;
-  constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
-  // Points to normalize: babies at [0, 8), giant m at 8 + m - 1.
-  std::array<Point, kPoints> points{};
-
-  // Odd multiples jQ, j = 1, 3, ..., 31, from (j + 2)Q = jQ + 2Q with
-  // difference (j - 2)Q (x(-R) = x(R), so j = 1 uses Q itself).
-  std::array<Point, kGiant / 4 + 1> odd{};
-  const Point q2 = doubled(m, curve, q);
-  odd[0] = q;
-  odd[1] = add(m, q2, q, q);
-  for (std::size_t i = 2; i < odd.size(); ++i) odd[i] = add(m, odd[i - 1], q2, odd[i - 2]);
-  for (std::size_t i = 0; i < kBabyCount; ++i) points[i] = odd[kBabies[i] / 2];
-
-  // 60Q = 31Q + 29Q, whose difference is 2Q; then (g + 1) 60Q = g 60Q + 60Q
-  // with difference (g - 1) 60Q, after 2 * 60Q by doubling.
-  const Point step = add(m, odd[15], odd[14], q2);
-  points[kBabyCount] = step;
-  points[kBabyCount + 1] = doubled(m, curve, step);
-  for (std::size_t g = 3; g < kGiantSteps; ++g) {
-    points[kBabyCount + g - 1] =
-        add(m, points[kBabyCount + g - 2], step, points[kBabyCount + g - 3]);
+// Suyama's curves for sigma, sigma + 1, ...: u = sigma^2 - 5, v = 4 sigma,
+// start point x = u^3 / v^3, (A + 2)/4 = (v - u)^3 (3u + v) / (16 u^3 v);
+// the group order of each is a multiple of 12. All the denominators are
+// inverted at once. Returns 1 when the curves are ready, otherwise the gcd
+// with n of a denominator that has none.
+template <std::size_t L>
+std::uint64_t suyama_curves(const Montgomery& m, std::uint64_t r_cubed, const Lanes<L>& sigma,
+                            Lanes<L>& a24, Lanes<L>& x) {
+  Lanes<L> numerator{};
+  Lanes<L> denominator{};
+  Lanes<L> u3{};
+  Lanes<L> v3{};
+  const std::uint64_t sixteen = to_montgomery(m, 16 % m.n);
+  for (std::size_t l = 0; l < L; ++l) {
+    const std::uint64_t s = sigma[l];
+    const std::uint64_t u = to_montgomery(m, (s * s - 5) % m.n);
+    const std::uint64_t v = to_montgomery(m, (4 * s) % m.n);
+    u3[l] = mont_mul(m, mont_square(m, u), u);
+    v3[l] = mont_mul(m, mont_square(m, v), v);
+    const std::uint64_t v_minus_u = mont_sub(m, v, u);
+    const std::uint64_t three_u_plus_v = mont_add(m, mont_add(m, mont_add(m, u, u), u), v);
+    numerator[l] = mont_mul(m, mont_mul(m, mont_square(m, v_minus_u), v_minus_u), three_u_plus_v);
+    denominator[l] = mont_mul(m, mont_mul(m, sixteen, u3[l]), v);
   }
-
-  // prefix[i] = z_0 ... z_i.
-  std::array<std::uint64_t, kPoints> prefix{};
-  prefix[0] = points[0].z;
-  for (std::size_t i = 1; i < kPoints; ++i) prefix[i] = mont_mul(m, prefix[i - 1], points[i].z);
-  std::uint64_t inverse = 0;
-  if (extended_gcd(from_montgomery(m, prefix[kPoints - 1]), m.n, inverse) != 1) {
-    return prefix[kPoints - 1];
+  // 1 / (16 u^3 v v^3) gives both quotients.
+  Lanes<L> inverse{};
+  for (std::size_t l = 0; l < L; ++l) inverse[l] = mont_mul(m, denominator[l], v3[l]);
+  const std::uint64_t g = invert_all(m, r_cubed, inverse);
+  if (g != 1) return g;
+  for (std::size_t l = 0; l < L; ++l) {
+    a24[l] = mont_mul(m, mont_mul(m, numerator[l], v3[l]), inverse[l]);
+    x[l] = mont_mul(m, mont_mul(m, u3[l], denominator[l]), inverse[l]);
   }
-  // prefix holds (z_0 ... z_last) R, whose plain value was inverted.
-  std::uint64_t running = to_montgomery(m, inverse);
-  std::array<std::uint64_t, kPoints> x{};
-  for (std::size_t i = kPoints - 1; i > 0; --i) {
-    // running = (z_0 ... z_i)^-1, so running * prefix[i - 1] = z_i^-1.
-    x[i] = mont_mul(m, points[i].x, mont_mul(m, running, prefix[i - 1]));
-    running = mont_mul(m, running, points[i].z);
-  }
-  x[0] = mont_mul(m, points[0].x, running);
-
-  // Two running products, so that consecutive pairs overlap rather than
-  // wait on one chain of products.
-  std::uint64_t even = m.one;
-  std::uint64_t odd_product = m.one;
-  std::size_t k = 0;
-  for (; k + 1 < kPairCount; k += 2) {
-    const StagePair a = B::kPairs[k];
-    const StagePair b = B::kPairs[k + 1];
-    even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
-    odd_product = mont_mul(m, odd_product, mont_sub(m, x[kBabyCount + b.giant - 1], x[b.baby]));
-  }
-  if (k < kPairCount) {
-    const StagePair a = B::kPairs[k];
-    even = mont_mul(m, even, mont_sub(m, x[kBabyCount + a.giant - 1], x[a.baby]));
-  }
-  return mont_mul(m, even, odd_product);
+  return 1;
 }
 
-// Curves sigma = first_sigma, first_sigma + 1, ... with bounds B, up to
-// `curves` of them. Returns the first proper factor found.
-template <typename B>
-bool try_curves(const Montgomery& m, std::uint64_t first_sigma, int curves, std::uint64_t& factor) {
-  for (int c = 0; c < curves; ++c) {
-    Curve curve{};
-    std::uint64_t x = 0;
-    std::uint64_t g = suyama_curve(m, first_sigma + static_cast<std::uint64_t>(c), curve, x);
-    if (g == 1) {
-      const Point q = ladder(m, curve, x, B::kStage1.bits, [](int i) {
-        return ((B::kStage1.limbs[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1) != 0;
-      });
-      g = binary_gcd(q.z, m.n);
-      if (g == 1) g = binary_gcd(stage2<B>(m, curve, q), m.n);
+// Stage 2 from Q = kP on each curve: the product over the chosen pairs
+// (m, j) of x(m D Q) - x(j Q), with every baby and giant step first
+// brought to z = 1 by one shared inversion for all the curves, so that each
+// pair then costs one subtraction and one product. The z of Q itself is
+// among those inverted: a curve whose stage 1 reached the point at infinity
+// mod p makes the inversion fail with p, which is returned. Returns a
+// proper factor or kNothing.
+template <typename B, std::size_t L>
+std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const Lanes<L>& a24,
+                     const Points<L>& q) {
+  constexpr std::size_t kBabyCount = B::kBabyCount;
+  constexpr std::size_t kGiantSteps = B::kGiantSteps;
+  constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
+  constexpr std::size_t kOdd = B::kGiant / 4 + 1;  // 1, 3, ..., D / 2
+  static_assert(B::kGiant % 6 == 0 && B::kGiant / 2 >= 15, "the chains start from Q, 5Q, 7Q");
+  // Points to normalize: babies at [0, kBabyCount), giant g at
+  // kBabyCount + g - 1.
+  std::array<Points<L>, kPoints> points{};
+
+  // The multiples jQ for j prime to 6, which every baby step is since 6
+  // divides D, in two independent chains, j = 1 and 5 mod 6, from
+  // (j + 6)Q = jQ + 6Q with difference (j - 6)Q (x(-R) = x(R), so j = 11
+  // uses Q itself); each chain waits on its own last point only. near[i]
+  // holds (2i + 1)Q where 2i + 1 is prime to 6.
+  std::array<Points<L>, kOdd> near{};
+  const auto at = [&](std::size_t j) -> Points<L>& { return near[j / 2]; };
+  const Points<L> q2 = doubled(m, a24, q);
+  const Points<L> q3 = add(m, q2, q, q);
+  const Points<L> q6 = doubled(m, a24, q3);
+  at(1) = q;
+  at(5) = add(m, q3, q2, q);
+  at(7) = add(m, q6, q, at(5));
+  for (std::size_t j = 11; j + 2 <= B::kGiant / 2; j += 6) {
+    at(j) = add(m, at(j - 6), q6, at(j < 12 ? 12 - j : j - 12));
+    at(j + 2) = add(m, at(j - 4), q6, at(j - 10));
+  }
+  for (std::size_t i = 0; i < kBabyCount; ++i) points[i] = at(B::kBabies[i]);
+  // (D / 2)Q, D / 2 = 3 mod 6: (D / 2 - 2)Q + 2Q, with difference
+  // (D / 2 - 4)Q.
+  const Points<L> half = add(m, at(B::kGiant / 2 - 2), q2, at(B::kGiant / 2 - 4));
+
+  // D Q = 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q; then two
+  // chains again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
+  constexpr std::size_t kG = kBabyCount - 1;  // giant g at kG + g
+  const Points<L> step = doubled(m, a24, half);
+  const Points<L> step2 = doubled(m, a24, step);
+  points[kG + 1] = step;
+  points[kG + 2] = step2;
+  if constexpr (kGiantSteps > 3) points[kG + 3] = add(m, step2, step, step);
+  if constexpr (kGiantSteps > 4) points[kG + 4] = doubled(m, a24, step2);
+  for (std::size_t g = 5; g < kGiantSteps; ++g) {
+    points[kG + g] = add(m, points[kG + g - 2], step2, points[kG + g - 4]);
+  }
+
+  // 1 / z for every point of every curve from one inversion: each curve's
+  // points in two halves, whose running products are two independent
+  // chains; the product of both halves of every curve is inverted at once.
+  constexpr std::size_t kHalf = (kPoints + 1) / 2;
+  std::array<std::array<std::uint64_t, kPoints>, L> prefix{};
+  Lanes<L> totals{};
+  for (std::size_t l = 0; l < L; ++l) {
+    prefix[l][0] = points[0].z[l];
+    prefix[l][kHalf] = points[kHalf].z[l];
+    for (std::size_t i = 1; i < kHalf; ++i) {
+      prefix[l][i] = mont_mul(m, prefix[l][i - 1], points[i].z[l]);
+      if (kHalf + i < kPoints) {
+        prefix[l][kHalf + i] = mont_mul(m, prefix[l][kHalf + i - 1], points[kHalf + i].z[l]);
+      }
     }
-    if (g != 1 && g != m.n) {
+    totals[l] = mont_mul(m, prefix[l][kHalf - 1], prefix[l][kPoints - 1]);
+  }
+  const Lanes<L> products = totals;
+  const std::uint64_t g = invert_all(m, r_cubed, totals);
+  if (g != 1) {
+    if (g != n) return g;
+    // Every prime of n is among the z: one curve found p, another q.
+    for (std::size_t l = 0; l < L; ++l) {
+      const std::uint64_t h = binary_gcd(products[l], n);
+      if (h != 1 && h != n) return h;
+    }
+    return kNothing;
+  }
+  std::array<Lanes<L>, kPoints> x{};
+  for (std::size_t l = 0; l < L; ++l) {
+    // low and high: the inverses of the products of each half so far.
+    std::uint64_t low = mont_mul(m, totals[l], prefix[l][kPoints - 1]);
+    std::uint64_t high = mont_mul(m, totals[l], prefix[l][kHalf - 1]);
+    for (std::size_t i = kHalf - 1; i > 0; --i) {
+      x[i][l] = mont_mul(m, points[i].x[l], mont_mul(m, low, prefix[l][i - 1]));
+      low = mont_mul(m, low, points[i].z[l]);
+      if (kHalf + i < kPoints) {
+        const std::size_t j = kHalf + i;
+        x[j][l] = mont_mul(m, points[j].x[l], mont_mul(m, high, prefix[l][j - 1]));
+        high = mont_mul(m, high, points[j].z[l]);
+      }
+    }
+    x[0][l] = mont_mul(m, points[0].x[l], low);
+    x[kHalf][l] = mont_mul(m, points[kHalf].x[l], high);
+  }
+
+  // Four running products a curve, so that consecutive pairs overlap rather
+  // than wait on one chain of products.
+  constexpr std::size_t kChains = 4;
+  std::array<Lanes<L>, kChains> acc{};
+  for (Lanes<L>& a : acc) a.fill(m.one);
+  for (std::size_t k = 0; k < B::kPairCount; ++k) {
+    const StagePair pair = B::kPairs[k];
+    Lanes<L>& a = acc[k % kChains];
+    for (std::size_t l = 0; l < L; ++l) {
+      a[l] = mont_mul(m, lazy_sub(m, x[kG + pair.giant][l], x[pair.baby][l]), a[l]);
+    }
+  }
+  Lanes<L> all{};
+  for (std::size_t l = 0; l < L; ++l) {
+    all[l] = mont_mul(m, mont_mul(m, acc[0][l], acc[1][l]), mont_mul(m, acc[2][l], acc[3][l]));
+  }
+  return factor_of_values(n, m, all);
+}
+
+// Rounds of L curves each, with bounds B, up to `rounds` of them; round r
+// uses sigma = first_sigma + r L + l for its curve l. Returns the first
+// proper factor found.
+template <typename B, std::size_t L>
+bool try_curves(const Montgomery& m, std::uint64_t r_cubed, std::uint64_t first_sigma, int rounds,
+                std::uint64_t& factor) {
+  for (int r = 0; r < rounds; ++r) {
+    Lanes<L> a24{};
+    Lanes<L> x{};
+    Lanes<L> sigma{};
+    for (std::size_t l = 0; l < L; ++l) {
+      sigma[l] = first_sigma + static_cast<std::uint64_t>(r) * L + l;
+    }
+    std::uint64_t g = suyama_curves(m, r_cubed, sigma, a24, x);
+    if (g == 1) {
+      const Points<L> q = stage1<B>(m, a24, x);
+      g = stage2<B>(m.n, m, r_cubed, a24, q);
+    }
+    if (g != kNothing && g != m.n) {
       factor = g;
       return true;
     }
@@ -287,19 +487,27 @@ bool try_curves(const Montgomery& m, std::uint64_t first_sigma, int curves, std:
   return false;
 }
 
-// Small curves tried before the large ones.
-constexpr int kSmallCurves = 3;
+// The small curve runs alone: it is there for the moderate factors of
+// random numbers, which it finds at once more often than not, and a second
+// curve beside it would be paid for every time. The large curves, of
+// which a number with two 32-bit factors needs several, run two by two.
+constexpr std::size_t kLargeLanes = 2;
+constexpr int kSmallCurves = 1;
 
 }  // namespace
 
 bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
-  assert(curves > kSmallCurves);  // at least one curve with the large bounds
+  const int large_rounds = (curves - kSmallCurves) / static_cast<int>(kLargeLanes);
+  assert(large_rounds >= 1);
   const Montgomery m = make_montgomery(n);
+  const std::uint64_t r_cubed = mont_square(m, m.r_squared);  // R^4 / R
   // Suyama's curve is singular for sigma in {0, +-1, +-3, +-5, +-5/3};
   // starting at 6 avoids them all.
-  return try_curves<SmallBounds>(m, 6, kSmallCurves, factor) ||
-         try_curves<LargeBounds>(m, 6 + kSmallCurves, curves - kSmallCurves, factor);
+  constexpr std::uint64_t kFirstSigma = 6;
+  return try_curves<SmallBounds, 1>(m, r_cubed, kFirstSigma, kSmallCurves, factor) ||
+         try_curves<LargeBounds, kLargeLanes>(m, r_cubed, kFirstSigma + kSmallCurves, large_rounds,
+                                              factor);
 }
 
 }  // namespace veldo

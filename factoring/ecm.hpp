@@ -2,34 +2,37 @@
 // Lenstra's elliptic-curve method with Montgomery curves.
 //
 // Method: on a curve E: B y^2 = x^3 + A x^2 + x mod n, a point P is
-// multiplied by k, the product of all prime powers up to B1 (stage 1);
-// when the order of P on E mod p divides k for a prime p | n, kP is the
-// point at infinity mod p and its Z coordinate is a multiple of p. Stage 2
-// also catches orders that are B1-smooth times one prime q up to B2, by
-// comparing baby steps jQ with giant steps mDQ (Q = kP), since
-// x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p. Curves come from
+// multiplied by k, the product of all prime powers up to B1 (stage 1, by
+// the Montgomery ladder); when the order of P on E mod p divides k for a
+// prime p | n, kP is the point at infinity mod p and its Z coordinate is a
+// multiple of p. Stage 2 also catches orders that are B1-smooth times one
+// prime q up to B2, by comparing baby steps jQ with giant steps mDQ
+// (Q = kP), since x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p; all of
+// them are brought to z = 1 by one shared inversion, which also catches a
+// stage 1 success, so that each q costs one product. Curves come from
 // Suyama's parametrization, whose group order is a multiple of 12, and
-// everything is done in x and z only; one modular inverse per curve puts
-// the start point at z = 1 and (A + 2)/4 in plain form, which saves two of
-// the twelve products of each ladder step. Each failed curve is replaced by the
-// next one; the group order of a new curve mod p is a new random number
-// near p, so the chance of success is the same each time.
-// Cost: a few thousand Montgomery products per curve; the expected number
-// of curves grows like exp(sqrt(2 ln p ln ln p)), subexponential in the
-// smallest prime p | n rather than rho's sqrt(p).
+// everything is done in x and z only. Two curves run in lockstep, their
+// independent products interleaved, and share each inversion and gcd.
+// Each failed round is replaced by the next; the group order of a new curve
+// mod p is a new random number near p, so the chance of success is the same
+// each time.
+// Cost: O(B1 + pi(B2)) Montgomery products per curve (about 10 per bit of k
+// in stage 1, one per prime in stage 2) and two extended gcds a round; the
+// expected number of curves grows like exp(sqrt(2 ln p ln ln p)),
+// subexponential in the smallest prime p | n rather than rho's sqrt(p).
 // Why: the hardest numbers the program accepts are products of two primes
 // near 2^31.5, where rho needs some 10^5 products and ECM with bounds tuned
-// for 32-bit factors (B1 = 200, B2 = 6000) finds one in a small fraction of
-// that. Three cheap curves with B1 = 50, B2 = 1250 go first: they find
-// the factors of up to about 24 bits that most large random numbers have
-// for about a quarter of the price of a large curve each.
+// for 32-bit factors (B1 = 160, B2 = 8000) finds one with a few thousand
+// products a curve. One small curve (B1 = 35, B2 = 700) goes first: it finds
+// the factors of up to about 20 bits that most large random numbers have,
+// for about a quarter of the price of one large curve.
 
 #include <cstdint>
 
 namespace veldo {
 
-// Tries up to `curves` curves on n (at least 4: the small ones, then at
-// least one large one). Returns true and stores a divisor
+// Tries up to `curves` curves on n (at least 3: the small one, then at
+// least one round of two large ones). Returns true and stores a divisor
 // 1 < d < n in `factor` on success, false when every curve failed.
 // Precondition: n odd and composite, as a prime has no proper factor to
 // find; n < 2^63 (the range of the Montgomery arithmetic). The bounds are

@@ -1,8 +1,9 @@
 #pragma once
 // Greatest common divisors of 64-bit numbers.
 //
-// binary_gcd. Method: Stein's binary algorithm with count-trailing-zeros.
-// Cost: O(log max(a, b)) steps of a subtraction and a shift, no division.
+// binary_gcd. Method: Stein's binary algorithm with count-trailing-zeros,
+// each step free of branches. Cost: O(log max(a, b)) steps of a
+// subtraction, a shift and two conditional moves, no division.
 // Why: rho and ECM take a gcd with n after every batch of products, and a
 // division-based Euclid is several times slower on 64-bit operands.
 //
@@ -13,7 +14,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 namespace veldo {
 
@@ -22,12 +22,16 @@ constexpr std::uint64_t binary_gcd(std::uint64_t a, std::uint64_t b) {
   if (b == 0) return a;
   const int shift = std::countr_zero(a | b);
   a >>= std::countr_zero(a);
-  do {
-    // a is odd here; the common power of two is held back in `shift`.
-    b >>= std::countr_zero(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  } while (b != 0);
+  b >>= std::countr_zero(b);
+  // a and b odd; the common power of two is held back in `shift`. Each
+  // step keeps the smaller and the odd part of the difference, chosen
+  // without a branch: which of the two is smaller follows no pattern.
+  while (a != b) {
+    const std::uint64_t smaller = a < b ? a : b;
+    const std::uint64_t difference = a < b ? b - a : a - b;
+    a = smaller;
+    b = difference >> std::countr_zero(difference);
+  }
   return a << shift;
 }
 

@@ -8,7 +8,10 @@
 // division; setting up a modulus costs one 128-bit remainder.
 // Why: Miller-Rabin, Pollard-Brent rho and ECM spend nearly all their time
 // in products modulo one fixed n, where a hardware division would cost
-// several times as much as the whole REDC.
+// several times as much as the whole REDC. Moduli below 2^32 have their
+// own form with R = 2^32, where each product is one 32 x 32 -> 64-bit
+// multiplication and two 32-bit ones: the factors that the hard numbers
+// split into are of that size, and each is tested for primality.
 
 #include <cassert>
 #include <cstdint>
@@ -57,7 +60,10 @@ inline std::uint64_t montgomery_reduce(const Montgomery& m, uint128 t) {
   return high >= qn_high ? high - qn_high : high - qn_high + m.n;
 }
 
-// Residues in Montgomery form below n in, below n out.
+// Residues in Montgomery form, a below 2n and b below n in, below n out:
+// then a b < 2 n^2 < n R, since 2n < R, as REDC needs. So one factor of a
+// product may be a sum or difference that was never reduced (lazy_add,
+// lazy_sub below), which saves a comparison and a conditional move.
 inline std::uint64_t mont_mul(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
   return montgomery_reduce(m, static_cast<uint128>(a) * b);
 }
@@ -71,6 +77,14 @@ inline std::uint64_t mont_add(const Montgomery& m, std::uint64_t a, std::uint64_
 
 inline std::uint64_t mont_sub(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= b ? a - b : a - b + m.n;
+}
+
+// a + b and a - b + n for a, b < n, left in [0, 2n): only ever the first
+// factor of a mont_mul.
+inline std::uint64_t lazy_add(std::uint64_t a, std::uint64_t b) { return a + b; }
+
+inline std::uint64_t lazy_sub(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a + m.n - b;
 }
 
 // Precondition: a < n.
@@ -89,6 +103,49 @@ inline std::uint64_t mont_pow(const Montgomery& m, std::uint64_t base, std::uint
   while (exponent != 0) {
     if (exponent & 1) result = mont_mul(m, result, base);
     base = mont_square(m, base);
+    exponent >>= 1;
+  }
+  return result;
+}
+
+// The same modulo an odd n below 2^32, with R = 2^32.
+struct Montgomery32 {
+  std::uint32_t n;          // the modulus: odd, 3 <= n < 2^32
+  std::uint32_t n_inverse;  // n^-1 mod 2^32
+  std::uint32_t one;        // R mod n
+  std::uint32_t r_squared;  // R^2 mod n
+};
+
+inline Montgomery32 make_montgomery32(std::uint32_t n) {
+  assert(n % 2 == 1 && n >= 3);
+  Montgomery32 m{};
+  m.n = n;
+  m.n_inverse = static_cast<std::uint32_t>(inverse_mod_2_64(n));
+  m.one = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % n);
+  m.r_squared = static_cast<std::uint32_t>((static_cast<std::uint64_t>(m.one) << 32) % n);
+  return m;
+}
+
+// a * b * R^-1 mod n for a, b < n.
+inline std::uint32_t mont_mul(const Montgomery32& m, std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t t = static_cast<std::uint64_t>(a) * b;
+  const std::uint32_t q = static_cast<std::uint32_t>(t) * m.n_inverse;
+  const std::uint32_t high = static_cast<std::uint32_t>(t >> 32);
+  const std::uint32_t qn_high = static_cast<std::uint32_t>((static_cast<std::uint64_t>(q) * m.n) >> 32);
+  // As for 64 bits: t - q n = (high - qn_high) R exactly, within (-n R, n R).
+  return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+}
+
+inline std::uint32_t to_montgomery(const Montgomery32& m, std::uint32_t a) {
+  assert(a < m.n);
+  return mont_mul(m, a, m.r_squared);
+}
+
+inline std::uint32_t mont_pow(const Montgomery32& m, std::uint32_t base, std::uint32_t exponent) {
+  std::uint32_t result = m.one;
+  while (exponent != 0) {
+    if (exponent & 1) result = mont_mul(m, result, base);
+    base = mont_mul(m, base, base);
     exponent >>= 1;
   }
   return result;

@@ -3,14 +3,17 @@
 // arithmetic (128-bit remainders instead of Montgomery products).
 
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "factoring/ecm.hpp"
 #include "factoring/factorize.hpp"
+#include "factoring/gcd.hpp"
 #include "factoring/integer_root.hpp"
 #include "factoring/miller_rabin.hpp"
 #include "factoring/pollard_brent.hpp"
@@ -64,7 +67,7 @@ TEST(IsPrime, AgreesWithSieveBelow2To20) {
 TEST(IsPrime, BasesThatAreMultiplesOfNAreSkipped) {
   // Primes that divide one of the seven bases: without reducing the base
   // and skipping a zero, each of these would be called composite.
-  for (std::uint64_t p : {3, 5, 13, 19, 73, 193, 407521, 299210837}) {
+  for (std::uint64_t p : {3, 5, 7, 13, 19, 61, 73, 193, 407521, 299210837}) {
     SCOPED_TRACE(p);
     EXPECT_TRUE(is_prime(p));
   }
@@ -79,6 +82,8 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
       1373653,                // to bases 2, 3
       25326001,               // to bases 2, 3, 5
       3215031751,             // to bases 2, 3, 5, 7
+      4294967295,             // 2^32 - 1, the top of the 32-bit arithmetic
+      4759123141,             // to bases 2, 7, 61: the first above their range
       2152302898747,          // to bases 2 .. 11
       3474749660383,          // to bases 2 .. 13
       341550071728321,        // to bases 2 .. 17
@@ -90,6 +95,16 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
   for (std::uint64_t n : cases) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(is_prime(n));
+  }
+}
+
+TEST(IsPrime, AgreesWithReferenceAcrossTheWidthsOfItsArithmetic) {
+  // Each side of 2^32, where the arithmetic changes width, and of
+  // 4759123141, where the three bases stop sufficing.
+  for (const std::uint64_t centre : {std::uint64_t{1} << 32, std::uint64_t{4759123141}}) {
+    for (std::uint64_t n = centre - 2000; n < centre + 2000; ++n) {
+      if (reference_is_prime(n) != is_prime(n)) ADD_FAILURE() << "n = " << n;
+    }
   }
 }
 
@@ -108,6 +123,25 @@ TEST(IsPrime, AgreesWithReferenceOnRandomOddNumbers) {
     }
   }
   EXPECT_GT(primes, 300);  // the sample holds primes, not only composites
+}
+
+TEST(Gcd, AgreesWithEuclidOnZerosPowersOfTwoAndRandomPairs) {
+  // Zeros and shared powers of two take their own paths; random pairs of
+  // every size take the loop in both orders.
+  std::mt19937_64 rng(17);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {
+      {0, 0}, {0, 12}, {12, 0}, {1, 1}, {64, 96}, {std::uint64_t{1} << 63, 3 * (std::uint64_t{1} << 40)},
+      {~std::uint64_t{0}, ~std::uint64_t{0} - 2}};
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t common = std::uint64_t{1} << (i % 20);
+    pairs.emplace_back((rng() >> (i % 50)) * common, (rng() >> (i % 37)) * common);
+  }
+  for (const auto& [a, b] : pairs) {
+    if (binary_gcd(a, b) != std::gcd(a, b)) ADD_FAILURE() << a << " " << b;
+  }
+  std::uint64_t inverse = 0;
+  EXPECT_EQ(1u, extended_gcd(10, 6521908931092443887, inverse));
+  EXPECT_EQ(1u, static_cast<std::uint64_t>(static_cast<uint128>(inverse) * 10 % 6521908931092443887));
 }
 
 TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
@@ -174,6 +208,30 @@ TEST(Ecm, SplitsHardSemiprimes) {
     std::uint64_t factor = 0;
     ASSERT_TRUE(ecm_find_factor(n, 2000, factor));
     EXPECT_TRUE(factor == p || factor == q);
+  }
+}
+
+TEST(Ecm, SplitsProductsWhoseFactorsDifferInSize) {
+  // The small curve's moderate factors, the large curves' 32-bit ones, and
+  // three primes at once, where any proper divisor will do.
+  struct Case {
+    int bits[3];
+  };
+  const Case cases[] = {{{14, 48, 0}}, {{20, 42, 0}}, {{26, 36, 0}}, {{31, 32, 0}}, {{21, 21, 20}}};
+  std::mt19937_64 rng(13);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 20; ++i) {
+      std::uint64_t n = 1;
+      for (const int bits : c.bits) {
+        if (bits == 0) continue;
+        const std::uint64_t low = std::uint64_t{1} << (bits - 1);
+        n *= random_prime_in(rng, low, 2 * low - 1);
+      }
+      SCOPED_TRACE(n);
+      std::uint64_t factor = 0;
+      ASSERT_TRUE(ecm_find_factor(n, 400, factor));
+      EXPECT_TRUE(factor > 1 && factor < n && n % factor == 0);
+    }
   }
 }
 

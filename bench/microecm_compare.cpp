@@ -1,0 +1,33 @@
+// yafu's micro-ECM, which splits n once: for the products of two primes
+// that the comparison times, its factor and the cofactor are the whole
+// factorization, with no primality test on either (which ours and
+// hurchalla's do pay). "arbitrary" runs its small probing curves first.
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/factorizer_compare.hpp"
+
+extern "C" std::uint64_t getfactor_uecm(std::uint64_t q64, int is_arbitrary, std::uint64_t* pran);
+
+namespace veldo::bench {
+namespace {
+
+std::uint64_t state = 0;  // micro-ECM's random sequence, seeded once
+
+std::vector<std::uint64_t> split(std::uint64_t n, int arbitrary) {
+  const std::uint64_t f = getfactor_uecm(n, arbitrary, &state);
+  if (f <= 1 || f >= n) return {n};
+  return {f, n / f};
+}
+
+std::vector<std::uint64_t> general(std::uint64_t n) { return split(n, 1); }
+std::vector<std::uint64_t> semiprime_hint(std::uint64_t n) { return split(n, 0); }
+
+}  // namespace
+
+std::vector<Factorizer> microecm_factorizers() {
+  return {{"micro-ECM, arbitrary", general}, {"micro-ECM, semiprime", semiprime_hint}};
+}
+
+}  // namespace veldo::bench

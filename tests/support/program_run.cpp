@@ -214,7 +214,8 @@ std::vector<std::string> command_line(const ProgramCommand& command, Streams& st
 
 // In the child, after fork: only async-signal-safe calls until exec. Every
 // descriptor of the test is 3 or above, so no dup2 overwrites another.
-[[noreturn]] void exec_program(const Streams& streams, char* const* arguments) {
+[[noreturn]] void exec_program(const Streams& streams, char* const* arguments,
+                               char* const* environment) {
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const int sources[3] = {streams.child_stdin.get(), streams.child_stdout.get(),
                           streams.child_stderr.get()};
@@ -227,7 +228,7 @@ std::vector<std::string> command_line(const ProgramCommand& command, Streams& st
   }
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   ::signal(SIGPIPE, SIG_DFL);
-  ::execv(arguments[0], arguments);
+  ::execve(arguments[0], arguments, environment);
   ::_exit(127);
 }
 
@@ -346,8 +347,20 @@ ProgramResult run_program_with(const ProgramRun& run) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // The expected bytes are those of a UTF-8 or C locale (the logo's block),
+  // whatever locale the test itself runs in.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).substr(0, 7) != "LC_ALL=") variables.emplace_back(*variable);
+  }
+  variables.emplace_back("LC_ALL=C");
+  std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   const pid_t child = ::fork();
-  if (child == 0) exec_program(streams, argv.data());
+  if (child == 0) exec_program(streams, argv.data(), envp.data());
   // The child's ends are the child's alone now: a pipe ends when it closes.
   streams.child_stdin.reset();
   streams.child_stdout.reset();

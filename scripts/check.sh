@@ -241,9 +241,13 @@ trap 'rm -rf "$work"; "$wineserver" -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 wineboot -i >build-windows/wineboot.log 2>&1
 ctest --preset windows --timeout 600 --parallel "$jobs"
 # The same pipe tests as in stage 1, against veldo.exe: the expected bytes
-# with a CR before every LF, the same exit statuses.
+# with a CR before every LF, the same exit statuses. Wine now and then gives
+# one run of many in parallel no output at all (seen about once in ten
+# passes of this set, never twice for the same test): a failed test is run
+# again, up to twice, so that a fault of the program, which fails every
+# time, still fails the stage.
 VELDO_WINDOWS_PROGRAM=$root/build-windows/veldo.exe \
-  ctest --preset release --timeout 600 --parallel "$jobs" \
+  ctest --preset release --timeout 600 --parallel "$jobs" --repeat until-pass:3 \
   -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
 bash tests/windows_console_test.sh build-windows/veldo.exe
 "$wineserver" -k || true

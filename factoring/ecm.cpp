@@ -21,8 +21,12 @@ namespace {
 template <std::size_t L>
 using Lanes = std::array<std::uint64_t, L>;
 
-// The stage 1 multiplier: the product of p^e <= B1 over the primes p <= B1,
-// as little-endian 64-bit limbs.
+// The stage 1 multiplier: the product over the primes p <= B1 of p^e <=
+// B1, or p^e <= boost B1 for the primes p <= 13, as little-endian 64-bit
+// limbs. The group orders of Suyama's curves are multiples of 12 and are
+// divisible by higher powers of the smallest primes far more often than
+// random numbers are, so a few more bits of 2, 3, ..., 13 buy more
+// successes than the same bits spent on a larger B1.
 constexpr std::size_t kScalarLimbs = 4;
 struct Scalar {
   std::array<std::uint64_t, kScalarLimbs> limbs;
@@ -30,14 +34,15 @@ struct Scalar {
   bool fits;  // false when the product overflowed kScalarLimbs limbs
 };
 
-constexpr Scalar make_stage1_scalar(std::uint64_t b1) {
+constexpr Scalar make_stage1_scalar(std::uint64_t b1, std::uint64_t boost) {
   Scalar s{};
   s.limbs[0] = 1;
   s.fits = true;
   for (std::uint64_t p = 2; p <= b1; ++p) {
     if (!is_small_prime(p)) continue;
     std::uint64_t power = p;
-    while (power * p <= b1) power *= p;
+    const std::uint64_t limit = p <= 13 ? boost * b1 : b1;
+    while (power * p <= limit) power *= p;
     std::uint64_t carry = 0;
     for (std::uint64_t& limb : s.limbs) {
       const uint128 t = static_cast<uint128>(limb) * power + carry;
@@ -78,11 +83,11 @@ struct StagePair {
 // Everything that one choice of bounds fixes, computed at compile time.
 // D = 2 x odd, so that D Q is the double of the last odd multiple that the
 // baby steps compute anyway.
-template <std::uint64_t B1, std::uint64_t B2, std::uint64_t D>
+template <std::uint64_t B1, std::uint64_t B2, std::uint64_t D, std::uint64_t Boost>
 struct Bounds {
   static_assert(D % 2 == 0 && (D / 2) % 2 == 1, "D / 2 must be odd");
   static_assert(B1 >= D / 2, "every stage 2 prime must lie above the baby steps");
-  static constexpr Scalar kStage1 = make_stage1_scalar(B1);
+  static constexpr Scalar kStage1 = make_stage1_scalar(B1, Boost);
   static_assert(kStage1.fits, "the stage 1 scalar needs more limbs");
   static constexpr std::uint64_t kGiant = D;
   static constexpr std::size_t kGiantSteps = (B2 + D / 2) / D + 1;
@@ -140,14 +145,18 @@ struct Bounds {
 // for B1 from 140 to 200 and B2 from 35 to 60 B1. These bounds split 54%
 // of those numbers within two rounds of two curves: smaller ones leave the
 // middle number on the edge of a third round, larger ones make both rounds
-// dearer.
-using LargeBounds = Bounds<160, 8000, 210>;
+// dearer. The powers of the primes up to 13 go up to 4 B1 (12 more bits
+// of the multiplier, 5% more stage 1 products): over 400,000 curves on
+// another training set of such products, a curve succeeded 6.0% more
+// often, within noise of the best success per product among the limits
+// tried (primes up to 3, 5, 7, 13 or 23, powers up to 2 to 64 B1).
+using LargeBounds = Bounds<160, 8000, 210, 4>;
 
 // Bounds for factors up to about 20 bits, at about a quarter of the
 // products of a large curve: one such curve goes first and finds the
 // moderate factors that random numbers often have, cheaper than a round of
 // large curves would.
-using SmallBounds = Bounds<35, 700, 30>;
+using SmallBounds = Bounds<35, 700, 30, 1>;
 
 // One point in x and z only on each curve; (x : z) with z = 0 mod p is the
 // point at infinity mod p.

@@ -2,8 +2,9 @@
 // Lenstra's elliptic-curve method with Montgomery curves.
 //
 // Method: on a curve E: B y^2 = x^3 + A x^2 + x mod n, a point P is
-// multiplied by k, the product of all prime powers up to B1 (stage 1, by
-// the Montgomery ladder); when the order of P on E mod p divides k for a
+// multiplied by k, the product of all prime powers up to B1, those of the
+// primes up to 13 on the large curves up to 4 B1 (stage 1, by the
+// Montgomery ladder); when the order of P on E mod p divides k for a
 // prime p | n, kP is the point at infinity mod p and its Z coordinate is a
 // multiple of p. Stage 2 also catches orders that are B1-smooth times one
 // prime q up to B2, by comparing baby steps jQ with giant steps mDQ

@@ -3,8 +3,8 @@
 //
 // Method: the count selects, by one jump, a rendering unrolled for that
 // many digits: chunks of eight digits (10^8 < 2^32) cut off by divisions
-// by constants, each chunk's pairs of digits looked up in a table
-// independently of each other. A DecimalLength follows the digit count
+// by constants, each chunk's two halves of four digits looked up in a
+// table independently of each other. A DecimalLength follows the digit count
 // along a sequence of values that changes it rarely, as the factors of a
 // report do, which rise or fall monotonically. Cost: O(1) per value.
 // Why: a report renders hundreds of thousands of numbers; with the count
@@ -23,14 +23,17 @@ namespace veldo {
 
 namespace fixed_length_detail {
 
-// "00" "01" ... "99".
-inline constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+// "0000" "0001" ... "9999": 40,000 bytes, which stay in the caches
+// through a report.
+inline constexpr std::array<char, 40000> kDigitQuads = [] {
+  std::array<char, 40000> quads{};
+  for (std::size_t i = 0; i < 10000; ++i) {
+    quads[4 * i] = static_cast<char>('0' + i / 1000);
+    quads[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
+    quads[4 * i + 2] = static_cast<char>('0' + i / 10 % 10);
+    quads[4 * i + 3] = static_cast<char>('0' + i % 10);
   }
-  return pairs;
+  return quads;
 }();
 
 inline constexpr std::uint64_t kChunk = 100'000'000;  // 10^8
@@ -53,14 +56,9 @@ inline void write_digits(char* out, std::uint64_t value) {
     const auto small = static_cast<std::uint32_t>(value);
     write_digits<kLength - 4>(out, small / 10000);
     write_digits<4>(out + kLength - 4, small % 10000);
-  } else if constexpr (kLength > 2) {
-    const auto small = static_cast<std::uint32_t>(value);
-    write_digits<kLength - 2>(out, small / 100);
-    std::memcpy(out + kLength - 2, &kDigitPairs[2 * (small % 100)], 2);
-  } else if constexpr (kLength == 2) {
-    std::memcpy(out, &kDigitPairs[2 * static_cast<std::uint32_t>(value)], 2);
   } else {
-    *out = static_cast<char>('0' + value);
+    // The last kLength of the four digits, the rest being leading zeros.
+    std::memcpy(out, &kDigitQuads[4 * static_cast<std::uint32_t>(value) + 4 - kLength], kLength);
   }
 }
 

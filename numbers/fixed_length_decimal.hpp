@@ -77,7 +77,7 @@ inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 // Writes the `length` digits of value to out and returns their end.
 // Precondition: 1 <= length <= kMaxDecimalDigits and length is the digit
 // count of value (leading zeros are written for a longer length).
-inline char* put_digits(char* out, std::uint64_t value, std::size_t length) {
+[[gnu::always_inline]] inline char* put_digits(char* out, std::uint64_t value, std::size_t length) {
   using fixed_length_detail::write_digits;
   switch (length) {
     case 1: write_digits<1>(out, value); break;

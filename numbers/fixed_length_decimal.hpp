@@ -105,20 +105,32 @@ inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 }
 
 // The digit count of the values of a sequence, kept from one value to the
-// next: O(1) per value when the count changes by little along it.
+// next with the range of values that have it: O(1) per value when the
+// count changes by little along it.
 class DecimalLength {
  public:
   // The count of `value`'s digits.
   std::size_t of(std::uint64_t value) {
-    using fixed_length_detail::kPowersOfTen;
-    while (length_ < kMaxDecimalDigits && value >= kPowersOfTen[length_]) ++length_;
-    while (length_ > 1 && value < kPowersOfTen[length_ - 1]) --length_;
+    if (value < floor_ || value >= ceiling_) [[unlikely]] refit(value);
     return length_;
   }
 
  private:
-  // Invariant: 1 <= length_ <= kMaxDecimalDigits.
+  void refit(std::uint64_t value) {
+    using fixed_length_detail::kPowersOfTen;
+    while (length_ < kMaxDecimalDigits && value >= kPowersOfTen[length_]) ++length_;
+    while (length_ > 1 && value < kPowersOfTen[length_ - 1]) --length_;
+    floor_ = length_ == 1 ? 0 : kPowersOfTen[length_ - 1];
+    // 10^20 is past 2^64: every value from 10^19 on has twenty digits.
+    ceiling_ = length_ == kMaxDecimalDigits ? ~std::uint64_t{0} : kPowersOfTen[length_];
+  }
+
+  // Invariant: 1 <= length_ <= kMaxDecimalDigits, and the values in
+  // [floor_, ceiling_) have length_ digits (the largest 64-bit value, with
+  // twenty, too).
   std::size_t length_ = 1;
+  std::uint64_t floor_ = 0;
+  std::uint64_t ceiling_ = 10;
 };
 
 }  // namespace veldo

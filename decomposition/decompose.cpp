@@ -89,7 +89,7 @@ struct Factors {
 };
 
 // "a x b".
-char* put(char* out, const Factors& factors) {
+[[gnu::always_inline]] inline char* put(char* out, const Factors& factors) {
   out = put_digits(out, factors.a, factors.a_length);
   out = put(out, " x ");
   return put_digits(out, factors.b, factors.b_length);

@@ -82,7 +82,7 @@ void write_heading(std::string_view n) {
 // One pair's factors and the digit counts of each, which change rarely
 // from one pair to the next.
 struct Factors {
-  std::uint64_t a;
+  std::uint32_t a;
   std::uint64_t b;
   std::size_t a_length;
   std::size_t b_length;
@@ -105,7 +105,7 @@ struct FactorReader {
     const std::uint64_t a = pairs.small(j);
     const std::uint64_t b = pairs.large(j);
     assert(a >= 2 && a <= b && a * b == pairs.number);
-    return {a, b, a_length.of(a), b_length.of(b)};
+    return {static_cast<std::uint32_t>(a), b, a_length.of(a), b_length.of(b)};
   }
 };
 

@@ -104,6 +104,32 @@ inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
   return out + length;
 }
 
+// put_digits for a value below 2^32, which has at most ten digits, with
+// 32-bit arithmetic throughout.
+[[gnu::always_inline]] inline char* put_digits(char* out, std::uint32_t value, std::size_t length) {
+  using fixed_length_detail::write_digits;
+  constexpr std::uint32_t kChunk = 100'000'000;
+  switch (length) {
+    case 1: write_digits<1>(out, value); break;
+    case 2: write_digits<2>(out, value); break;
+    case 3: write_digits<3>(out, value); break;
+    case 4: write_digits<4>(out, value); break;
+    case 5: write_digits<5>(out, value); break;
+    case 6: write_digits<6>(out, value); break;
+    case 7: write_digits<7>(out, value); break;
+    case 8: write_digits<8>(out, value); break;
+    case 9:
+      write_digits<1>(out, value / kChunk);
+      write_digits<8>(out + 1, value % kChunk);
+      break;
+    default:
+      write_digits<2>(out, value / kChunk);
+      write_digits<8>(out + 2, value % kChunk);
+      break;
+  }
+  return out + length;
+}
+
 // The digit count of the values of a sequence, kept from one value to the
 // next with the range of values that have it: O(1) per value when the
 // count changes by little along it.

@@ -177,6 +177,14 @@ TEST(PutDigits, WritesExactlyTheDigitsOfTheMeasuredLength) {
     EXPECT_EQ(text, std::string(room, text.size()));
     EXPECT_EQ(std::string(kMaxDecimalDigits + kGuard - text.size(), '#'),
               std::string(room + text.size(), kMaxDecimalDigits + kGuard - text.size()));
+    if (value <= UINT32_MAX) {
+      std::fill(std::begin(room), std::end(room), '#');
+      ASSERT_EQ(room + text.size(),
+                put_digits(room, static_cast<std::uint32_t>(value), text.size()));
+      EXPECT_EQ(text, std::string(room, text.size()));
+      EXPECT_EQ(std::string(kMaxDecimalDigits + kGuard - text.size(), '#'),
+                std::string(room + text.size(), kMaxDecimalDigits + kGuard - text.size()));
+    }
   }
 }
 

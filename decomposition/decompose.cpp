@@ -12,6 +12,7 @@
 #include "decomposition/factor_pairs.hpp"
 #include "numbers/decimal.hpp"
 #include "numbers/decimal_counter.hpp"
+#include "numbers/fixed_length_decimal.hpp"
 
 namespace veldo {
 namespace {
@@ -65,8 +66,6 @@ char* put(char* out, const PaddedText<kCapacity>& text) {
 
 char* put(char* out, const DecimalCounter& counter) { return counter.copy_to(out); }
 
-char* put(char* out, std::uint64_t value) { return out + format_decimal(value, out); }
-
 // The most that one pair's text writes, padding included; output_space()
 // has room for many.
 constexpr std::size_t kMaxPairBytes = 256;
@@ -80,27 +79,53 @@ void write_heading(std::string_view n) {
 }
 
 // Pair numbers are 1-based: the first pair is "Scomposizione (1)".
-char* put_pair_block(char* out, const DecimalCounter& number, std::uint64_t a, std::uint64_t b,
+// One pair's factors and the digit counts of each, which change rarely
+// from one pair to the next.
+struct Factors {
+  std::uint32_t a;
+  std::uint64_t b;
+  std::size_t a_length;
+  std::size_t b_length;
+};
+
+// "a x b".
+[[gnu::always_inline]] inline char* put(char* out, const Factors& factors) {
+  out = put_digits(out, factors.a, factors.a_length);
+  out = put(out, " x ");
+  return put_digits(out, factors.b, factors.b_length);
+}
+
+// The factors of pair j, the digit counts followed along the pairs.
+struct FactorReader {
+  const PairTable& pairs;
+  DecimalLength a_length;
+  DecimalLength b_length;
+
+  Factors operator()(std::size_t j) {
+    const std::uint64_t a = pairs.small(j);
+    const std::uint64_t b = pairs.large(j);
+    assert(a >= 2 && a <= b && a * b == pairs.number);
+    return {static_cast<std::uint32_t>(a), b, a_length.of(a), b_length.of(b)};
+  }
+};
+
+char* put_pair_block(char* out, const DecimalCounter& number, const Factors& factors,
                      const ProductAndRule& product_and_rule) {
   out = put(out, "\n\n\n\r Scomposizione (");
   out = put(out, number);
   out = put(out, ")\n\n\r");
-  out = put(out, a);
-  out = put(out, " x ");
-  out = put(out, b);
+  out = put(out, factors);
   return put(out, product_and_rule);
 }
 
 void write_pair_blocks(const PairTable& pairs, const ProductAndRule& product_and_rule) {
   DecimalCounter number(1);
+  FactorReader factors{pairs, {}, {}};
   for (std::size_t j = 0; j < pairs.size();) {
     char* const space = output_space();
     char* out = space;
     for (const std::size_t end = std::min(pairs.size(), j + kPairsPerSpace); j < end; ++j) {
-      const std::uint64_t a = pairs.small(j);
-      const std::uint64_t b = pairs.large(j);
-      assert(a >= 2 && a <= b && a * b == pairs.number);
-      out = put_pair_block(out, number, a, b, product_and_rule);
+      out = put_pair_block(out, number, factors(j), product_and_rule);
       number.increment();
     }
     commit_output(static_cast<std::size_t>(out - space));
@@ -131,6 +156,7 @@ void write_summary(std::string_view n, const PairTable& pairs, const Product& pr
 
   static_assert(kLinesPerPage * kMaxPairBytes <= kMaxOutputSpace);
   DecimalCounter number(1);
+  FactorReader factors{pairs, {}, {}};
   for (std::size_t j = 0; j < count;) {
     // One page of lines at a time, then the pause after it.
     char* const space = output_space();
@@ -140,9 +166,7 @@ void write_summary(std::string_view n, const PairTable& pairs, const Product& pr
       out = put(out, "\n\r");
       out = put(out, number);
       out = put(out, ") ---> ");
-      out = put(out, std::uint64_t{pairs.small(j)});
-      out = put(out, " x ");
-      out = put(out, pairs.large(j));
+      out = put(out, factors(j));
       out = put(out, product);
       number.increment();
     }

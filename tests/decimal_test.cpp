@@ -9,6 +9,7 @@
 
 #include "numbers/decimal.hpp"
 #include "numbers/decimal_counter.hpp"
+#include "numbers/fixed_length_decimal.hpp"
 
 namespace veldo {
 namespace {
@@ -149,6 +150,58 @@ TEST(FormatDecimal, AgreesWithToDecimalAndStaysInItsRoom) {
     ASSERT_LE(length, kMaxDecimalDigits);
     EXPECT_EQ(to_decimal(value), std::string(room, length));
     EXPECT_EQ(std::string(kGuard, '#'), std::string(room + kMaxDecimalDigits, kGuard));
+  }
+}
+
+// Every digit count, at its edges and at random, each value measured by a
+// DecimalLength that has just seen a far longer or shorter value, then
+// written with that count: exactly its text, and nothing past it.
+TEST(PutDigits, WritesExactlyTheDigitsOfTheMeasuredLength) {
+  std::vector<std::uint64_t> values = {0, 1, 9, 18446744073709551615ULL};
+  for (std::uint64_t p = 10;; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1});
+    if (p == 10000000000000000000ULL) break;  // 10^19
+  }
+  std::mt19937_64 random(20261223);
+  for (int i = 0; i < 100000; ++i) values.push_back(random() >> (random() % 64));
+
+  constexpr std::size_t kGuard = 8;
+  DecimalLength length;
+  for (const std::uint64_t value : values) {
+    SCOPED_TRACE(value);
+    const std::string text = to_decimal(value);
+    ASSERT_EQ(text.size(), length.of(value));
+    char room[kMaxDecimalDigits + kGuard];
+    std::fill(std::begin(room), std::end(room), '#');
+    ASSERT_EQ(room + text.size(), put_digits(room, value, text.size()));
+    EXPECT_EQ(text, std::string(room, text.size()));
+    EXPECT_EQ(std::string(kMaxDecimalDigits + kGuard - text.size(), '#'),
+              std::string(room + text.size(), kMaxDecimalDigits + kGuard - text.size()));
+    if (value <= UINT32_MAX) {
+      std::fill(std::begin(room), std::end(room), '#');
+      ASSERT_EQ(room + text.size(),
+                put_digits(room, static_cast<std::uint32_t>(value), text.size()));
+      EXPECT_EQ(text, std::string(room, text.size()));
+      EXPECT_EQ(std::string(kMaxDecimalDigits + kGuard - text.size(), '#'),
+                std::string(room + text.size(), kMaxDecimalDigits + kGuard - text.size()));
+    }
+  }
+}
+
+// The counts along the sequences that a report walks: falling and rising
+// by one, across every power of ten.
+TEST(DecimalLength, FollowsMonotoneSequences) {
+  DecimalLength falling;
+  DecimalLength rising;
+  for (std::uint64_t p = 10000000000000000000ULL; p >= 10; p /= 10) {
+    for (const std::uint64_t value : {p + 1, p, p - 1}) {
+      ASSERT_EQ(to_decimal(value).size(), falling.of(value)) << value;
+    }
+  }
+  for (std::uint64_t p = 10; p <= 10000000000000000000ULL / 10; p *= 10) {
+    for (const std::uint64_t value : {p - 1, p, p + 1}) {
+      ASSERT_EQ(to_decimal(value).size(), rising.of(value)) << value;
+    }
   }
 }
 

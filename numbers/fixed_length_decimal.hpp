@@ -5,11 +5,12 @@
 // many digits: chunks of eight digits (10^8 < 2^32) cut off by divisions
 // by constants, each chunk's two halves of four digits looked up in a
 // table independently of each other. A DecimalLength follows the digit count
-// along a sequence of values that changes it rarely, as the factors of a
-// report do, which rise or fall monotonically. Cost: O(1) per value.
-// Why: a report renders hundreds of thousands of numbers; with the count
-// known, where each number ends follows from a predicted branch instead of
-// from its digits, so the next piece's place never waits for a division.
+// along a sequence of values that changes it rarely, such as a monotone one,
+// whose count changes at most once per power of ten. Cost: O(1) per value.
+// Why: when hundreds of thousands of numbers are rendered one after another,
+// a known count makes where each number ends follow from a predicted branch
+// instead of from its digits, so the next piece's place never waits for a
+// division.
 
 #include <array>
 #include <cassert>

@@ -1,13 +1,12 @@
 #include "console/output_device.hpp"
 
-#include <cerrno>
-#include <cstddef>
 #include <string_view>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "console/write_fully.hpp"
 
 namespace veldo {
 namespace {
@@ -28,31 +27,12 @@ bool enlarge_pipe() {
   return size >= 0 && size < kPipeSize && ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize) >= 0;
 }
 
-// Writes all of [data, data + size) unless the descriptor refuses it; EINTR,
-// EAGAIN and partial writes are retried, any other error drops the rest.
-void write_all(const char* data, std::size_t size) {
-  static const bool enlarged = enlarge_pipe();
-  static_cast<void>(enlarged);
-  while (size > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      // A descriptor left non-blocking by whoever shares it is full for
-      // now, not failed: wait until it takes bytes again.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-        ::poll(&fd, 1, -1);
-        continue;
-      }
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 }  // namespace
 
-void write_to_standard_output(std::string_view text) { write_all(text.data(), text.size()); }
+void write_to_standard_output(std::string_view text) {
+  static const bool enlarged = enlarge_pipe();
+  static_cast<void>(enlarged);
+  write_fully(STDOUT_FILENO, text);
+}
 
 }  // namespace veldo

@@ -1,13 +1,13 @@
 #include "console/terminal_display.hpp"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "console/write_fully.hpp"
 
 namespace veldo {
 namespace {
@@ -45,20 +45,7 @@ bool terminal_display_available() { return display() >= 0; }
 
 void write_to_terminal(std::string_view bytes) {
   const int fd = display();
-  if (fd < 0) return;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready{fd, POLLOUT, 0};
-        ::poll(&ready, 1, -1);
-        continue;
-      }
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (fd >= 0) write_fully(fd, bytes);
 }
 
 std::size_t terminal_columns() {

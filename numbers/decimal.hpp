@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxDecimalDigits = 20;
 
 // Writes the decimal text of `value` to `out`, which has room for
 // kMaxDecimalDigits bytes, and returns its length. Exact for every 64-bit
-// value; two digits per table lookup and no division but by constants, for
-// the hundreds of thousands of numbers of a long report.
+// value; the rendering of fixed_length_decimal.hpp once the length is
+// counted.
 std::size_t format_decimal(std::uint64_t value, char* out);
 
 // The decimal text of `value`; exact for every 64-bit value. The plain

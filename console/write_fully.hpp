@@ -1,0 +1,33 @@
+#pragma once
+// One write of the terminal side that does not stop halfway.
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace veldo {
+
+// Writes all of `bytes` to `fd` unless the descriptor refuses them: EINTR
+// and partial writes are retried, and a descriptor left non-blocking by
+// whoever shares it, full for now rather than failed, is waited for until
+// it takes bytes again. Any other error drops the rest.
+inline void write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{fd, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace veldo

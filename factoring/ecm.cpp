@@ -139,6 +139,27 @@ struct Bounds {
   static constexpr std::array<StagePair, kPairCount> kPairs = make_pairs();
 };
 
+// The stage 2 pairs of B as places in the values of stage 2, stored point
+// by point with the L curves of each point side by side: giant step m at
+// point B::kBabyCount - 1 + m, baby step i at point i.
+struct FlatPair {
+  std::uint16_t giant;
+  std::uint16_t baby;
+};
+
+template <typename B, std::size_t L>
+constexpr std::array<FlatPair, B::kPairCount> make_flat_pairs() {
+  std::array<FlatPair, B::kPairCount> flat{};
+  for (std::size_t k = 0; k < B::kPairCount; ++k) {
+    flat[k] = {static_cast<std::uint16_t>((B::kBabyCount - 1 + B::kPairs[k].giant) * L),
+               static_cast<std::uint16_t>(B::kPairs[k].baby * L)};
+  }
+  return flat;
+}
+
+template <typename B, std::size_t L>
+constexpr std::array<FlatPair, B::kPairCount> kFlatPairs = make_flat_pairs<B, L>();
+
 // Bounds for factors of about 32 bits. Over products of two primes near
 // 2^31.5 (a training set of its own), the rounds each number needed times
 // the products a round costs came out within a few per cent of each other
@@ -160,6 +181,11 @@ using SmallBounds = Bounds<35, 700, 30, 1>;
 
 // One point in x and z only on each curve; (x : z) with z = 0 mod p is the
 // point at infinity mod p.
+//
+// The point operations below are always inlined: out of line, their
+// points pass through memory and each step of the ladder costs about half
+// as much again, and whether the compiler inlines them on its own changed
+// with the code around their callers.
 template <std::size_t L>
 struct Points {
   Lanes<L> x;
@@ -168,7 +194,7 @@ struct Points {
 
 // P + Q from P, Q and P - Q (Montgomery's differential addition).
 template <std::size_t L>
-inline Points<L> add(const Montgomery& m, const Points<L>& p, const Points<L>& q, const Points<L>& difference) {
+[[gnu::always_inline]] inline Points<L> add(const Montgomery& m, const Points<L>& p, const Points<L>& q, const Points<L>& difference) {
   Points<L> r{};
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t u = mont_mul(m, lazy_sub(m, p.x[l], p.z[l]), mont_add(m, q.x[l], q.z[l]));
@@ -182,7 +208,7 @@ inline Points<L> add(const Montgomery& m, const Points<L>& p, const Points<L>& q
 // 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz), with (A+2)/4
 // of each curve in `a24`.
 template <std::size_t L>
-inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24, const Points<L>& p) {
+[[gnu::always_inline]] inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24, const Points<L>& p) {
   Points<L> r{};
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t sum_sq = mont_square(m, mont_add(m, p.x[l], p.z[l]));
@@ -197,7 +223,7 @@ inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24, const Points<
 // Exchanges p and q when `swap` is all ones, leaves them when it is zero,
 // with no branch: the ladder's bits follow no pattern a predictor learns.
 template <std::size_t L>
-inline void conditional_swap(Points<L>& p, Points<L>& q, std::uint64_t swap) {
+[[gnu::always_inline]] inline void conditional_swap(Points<L>& p, Points<L>& q, std::uint64_t swap) {
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t dx = (p.x[l] ^ q.x[l]) & swap;
     const std::uint64_t dz = (p.z[l] ^ q.z[l]) & swap;
@@ -214,7 +240,7 @@ inline void conditional_swap(Points<L>& p, Points<L>& q, std::uint64_t swap) {
 // whose products depend only on earlier rounds, written round by round so
 // that those of both halves and of every curve are in flight together.
 template <std::size_t L>
-inline void ladder_step(const Montgomery& m, const Lanes<L>& a24, const Lanes<L>& x, Points<L>& r0,
+[[gnu::always_inline]] inline void ladder_step(const Montgomery& m, const Lanes<L>& a24, const Lanes<L>& x, Points<L>& r0,
                         Points<L>& r1) {
   Lanes<L> u{};
   Lanes<L> v{};
@@ -452,17 +478,24 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   }
 
   // Four running products a curve, so that consecutive pairs overlap rather
-  // than wait on one chain of products.
+  // than wait on one chain of products. The pairs are taken four at a time,
+  // one for each running product, so that all of them stay in registers;
+  // the pair table gives the places of both values in x directly.
   constexpr std::size_t kChains = 4;
+  constexpr const auto& pairs = kFlatPairs<B, L>;
+  const std::uint64_t* values = x[0].data();
   std::array<Lanes<L>, kChains> acc{};
   for (Lanes<L>& a : acc) a.fill(m.one);
-  for (std::size_t k = 0; k < B::kPairCount; ++k) {
-    const StagePair pair = B::kPairs[k];
-    Lanes<L>& a = acc[k % kChains];
+  const auto accumulate = [&](Lanes<L>& a, FlatPair pair) {
     for (std::size_t l = 0; l < L; ++l) {
-      a[l] = mont_mul(m, lazy_sub(m, x[kG + pair.giant][l], x[pair.baby][l]), a[l]);
+      a[l] = mont_mul(m, lazy_sub(m, values[pair.giant + l], values[pair.baby + l]), a[l]);
     }
+  };
+  std::size_t k = 0;
+  for (; k + kChains <= pairs.size(); k += kChains) {
+    for (std::size_t c = 0; c < kChains; ++c) accumulate(acc[c], pairs[k + c]);
   }
+  for (; k < pairs.size(); ++k) accumulate(acc[k % kChains], pairs[k]);
   Lanes<L> all{};
   for (std::size_t l = 0; l < L; ++l) {
     all[l] = mont_mul(m, mont_mul(m, acc[0][l], acc[1][l]), mont_mul(m, acc[2][l], acc[3][l]));

@@ -11,8 +11,9 @@
 // (Q = kP), since x(mDQ) = x(jQ) mod p when (mD +- j)Q = O mod p; all of
 // them are brought to z = 1 by one shared inversion, which also catches a
 // stage 1 success, so that each q costs one product. Curves come from
-// Suyama's parametrization, whose group order is a multiple of 12, and
-// everything is done in x and z only. Two curves run in lockstep, their
+// Montgomery's family with a rational point of order 12, whose group order
+// is a multiple of 12 with a larger smooth part on average than Suyama's
+// curves give, and everything is done in x and z only. Two curves run in lockstep, their
 // independent products interleaved, and share each inversion and gcd.
 // Each failed round is replaced by the next; the group order of a new curve
 // mod p is a new random number near p, so the chance of success is the same

@@ -8,6 +8,7 @@
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
 #include "factoring/small_primes.hpp"
+#include "factoring/twelve_torsion.hpp"
 #include "factoring/uint128.hpp"
 
 namespace veldo {
@@ -341,83 +342,29 @@ std::uint64_t invert_all(const Montgomery& m, std::uint64_t r_cubed,
   return 1;
 }
 
-// A point (x : y : z) of the curve y^2 = x^3 - 12x in projective
-// coordinates, each in Montgomery form: the affine point is (x/z, y/z).
-struct CurveSeed {
-  std::uint64_t x;
-  std::uint64_t y;
-  std::uint64_t z;
-};
-
-// 2G for G = (-2, 4), the point of infinite order that the curves come from.
-inline CurveSeed first_seed(const Montgomery& m) {
-  const std::uint64_t four = to_montgomery(m, 4);
-  return {four, mont_sub(m, 0, four), m.one};
-}
-
-// S + G by the mixed addition of projective and affine points: with
-// u = 4 z - y and w = -2 z - x, (x : y : z) becomes
-// (w a : u (w^2 x - a) - w^3 y : w^3 z) for a = u^2 z - w^3 - 2 w^2 x.
-// Precondition: S != +-G, which holds for every kG with k >= 2 over the
-// rationals; modulo a prime of n, a coincidence only makes some later
-// denominator a multiple of that prime, and the gcd finds it.
-inline CurveSeed next_seed(const Montgomery& m, const CurveSeed& s) {
-  const std::uint64_t two_z = mont_add(m, s.z, s.z);
-  const std::uint64_t u = mont_sub(m, mont_add(m, two_z, two_z), s.y);
-  const std::uint64_t w = mont_sub(m, 0, mont_add(m, two_z, s.x));
-  const std::uint64_t ww = mont_square(m, w);
-  const std::uint64_t www = mont_mul(m, ww, w);
-  const std::uint64_t r = mont_mul(m, ww, s.x);
-  const std::uint64_t a = mont_sub(m, mont_sub(m, mont_mul(m, mont_square(m, u), s.z), www),
-                                   mont_add(m, r, r));
-  return {mont_mul(m, w, a), mont_sub(m, mont_mul(m, u, mont_sub(m, r, a)), mont_mul(m, www, s.y)),
-          mont_mul(m, www, s.z)};
-}
-
-// The curves of Montgomery's family with a rational point of order 12:
-// for each k G = (u, v) with k >= 2, the curve with (A + 2)/4 =
-// 1024 v^2 u^6 / (d1 d2^3) and the start point x = u^2 (u^2 + 12)^2 /
-// (d1 d2), where d1 = v^2 + 12 u^2 and d2 = v^2 - 4 u^2. Its group order
-// mod every prime is a multiple of 12, and its smooth part is larger on
-// average than for Suyama's curves, which are also of order 12 k: a curve
-// finds a 32-bit prime about 7% more often at the same bounds. In the
-// projective coordinates of the seed, with D1 = y^2 + 12 x^2 and
-// D2 = y^2 - 4 x^2, (A + 2)/4 = 1024 y^2 x^6 / (D1 D2^3) and the start
-// point is x^2 (x^2 + 12 z^2)^2 / (z^2 D1 D2). Lane l takes the seed that
-// `seed` holds, which then moves on by G. All the denominators are
-// inverted at once. Returns 1 when the curves are ready, otherwise the gcd
-// with n of a denominator that has none.
+// The curves of the seed that `seed` holds and the L - 1 after it, one a
+// lane, `seed` moved on past them; all the denominators are inverted at
+// once. Returns 1 when the curves are ready, otherwise the gcd with n of a
+// denominator that has none.
 template <std::size_t L>
 std::uint64_t twelve_torsion_curves(const Montgomery& m, std::uint64_t r_cubed, CurveSeed& seed,
                                     Lanes<L>& a24, Lanes<L>& x) {
-  Lanes<L> a24_numerator{};
-  Lanes<L> a24_denominator{};
-  Lanes<L> x_numerator{};
-  Lanes<L> x_denominator{};
-  const std::uint64_t twelve = to_montgomery(m, 12);
-  const std::uint64_t four = to_montgomery(m, 4);
-  const std::uint64_t thousand_twenty_four = to_montgomery(m, 1024);
+  std::array<CurveFractions, L> curves{};
   for (std::size_t l = 0; l < L; ++l) {
-    const std::uint64_t xx = mont_square(m, seed.x);
-    const std::uint64_t yy = mont_square(m, seed.y);
-    const std::uint64_t zz = mont_square(m, seed.z);
-    const std::uint64_t d1 = mont_add(m, yy, mont_mul(m, twelve, xx));
-    const std::uint64_t d2 = mont_sub(m, yy, mont_mul(m, four, xx));
-    const std::uint64_t x_cubed = mont_mul(m, xx, seed.x);
-    a24_numerator[l] = mont_mul(m, mont_mul(m, thousand_twenty_four, yy), mont_square(m, x_cubed));
-    a24_denominator[l] = mont_mul(m, d1, mont_mul(m, mont_square(m, d2), d2));
-    x_numerator[l] = mont_mul(m, xx, mont_square(m, mont_add(m, xx, mont_mul(m, twelve, zz))));
-    x_denominator[l] = mont_mul(m, zz, mont_mul(m, d1, d2));
+    curves[l] = twelve_torsion_curve(m, seed);
     seed = next_seed(m, seed);
   }
   // 1 / (both denominators) gives both quotients.
   Lanes<L> inverse{};
-  for (std::size_t l = 0; l < L; ++l) inverse[l] = mont_mul(m, a24_denominator[l], x_denominator[l]);
+  for (std::size_t l = 0; l < L; ++l) {
+    inverse[l] = mont_mul(m, curves[l].a24_denominator, curves[l].x_denominator);
+  }
   const std::uint64_t g = invert_all(m, r_cubed, inverse);
   if (g != 1) return g;
   for (std::size_t l = 0; l < L; ++l) {
-    a24[l] = mont_mul(m, mont_mul(m, a24_numerator[l], x_denominator[l]), inverse[l]);
-    x[l] = mont_mul(m, mont_mul(m, x_numerator[l], a24_denominator[l]), inverse[l]);
+    const CurveFractions& c = curves[l];
+    a24[l] = mont_mul(m, mont_mul(m, c.a24_numerator, c.x_denominator), inverse[l]);
+    x[l] = mont_mul(m, mont_mul(m, c.x_numerator, c.a24_denominator), inverse[l]);
   }
   return 1;
 }

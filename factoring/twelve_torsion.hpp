@@ -1,0 +1,87 @@
+#pragma once
+// Montgomery's family of elliptic curves with a rational point of order 12.
+//
+// Method: for each multiple kG = (u, v), k >= 2, of the point G = (-2, 4)
+// of infinite order on y^2 = x^3 - 12x, the Montgomery curve
+// B y^2 = x^3 + A x^2 + x with (A + 2)/4 = 1024 v^2 u^6 / (d1 d2^3) has a
+// rational point of order 12 and the rational point with
+// x = u^2 (u^2 + 12)^2 / (d1 d2), where d1 = v^2 + 12 u^2 and
+// d2 = v^2 - 4 u^2 (Montgomery's thesis, 1992, section 6.1). With kG held
+// in projective coordinates (x : y : z), D1 = y^2 + 12 x^2 and
+// D2 = y^2 - 4 x^2, the same values are 1024 y^2 x^6 / (D1 D2^3) and
+// x^2 (x^2 + 12 z^2)^2 / (z^2 D1 D2): no inversion until the caller
+// divides, and then one for as many curves as it likes.
+// Cost: about twenty Montgomery products a curve, the step to the next
+// seed included.
+// Why: reduced mod a prime p, the group order of such a curve is a
+// multiple of 12 and its smooth part is larger on average than that of
+// Suyama's curves, also of order 12 k: at ECM's bounds for 32-bit
+// factors a curve finds one about 7% more often (0.201 against 0.187 over
+// 20,000 products of two such primes).
+
+#include <cstdint>
+
+#include "factoring/montgomery.hpp"
+
+namespace veldo {
+
+// A point (x : y : z) of y^2 = x^3 - 12x in projective coordinates, each in
+// Montgomery form: the affine point is (x/z, y/z).
+struct CurveSeed {
+  std::uint64_t x;
+  std::uint64_t y;
+  std::uint64_t z;
+};
+
+// 2G, the seed of the first curve.
+inline CurveSeed first_seed(const Montgomery& m) {
+  const std::uint64_t four = to_montgomery(m, 4 % m.n);
+  return {four, mont_sub(m, 0, four), m.one};
+}
+
+// S + G, by the mixed addition of a projective and an affine point: with
+// u = 4z - y and w = -2z - x, (x : y : z) becomes
+// (w a : u (w^2 x - a) - w^3 y : w^3 z) for a = u^2 z - w^3 - 2 w^2 x.
+// Precondition: S != +-G, which holds for every kG with k >= 2 over the
+// rationals; modulo a prime of n a coincidence only makes some later
+// denominator a multiple of that prime, which its gcd with n then finds.
+inline CurveSeed next_seed(const Montgomery& m, const CurveSeed& s) {
+  const std::uint64_t two_z = mont_add(m, s.z, s.z);
+  const std::uint64_t u = mont_sub(m, mont_add(m, two_z, two_z), s.y);
+  const std::uint64_t w = mont_sub(m, 0, mont_add(m, two_z, s.x));
+  const std::uint64_t ww = mont_square(m, w);
+  const std::uint64_t www = mont_mul(m, ww, w);
+  const std::uint64_t r = mont_mul(m, ww, s.x);
+  const std::uint64_t a =
+      mont_sub(m, mont_sub(m, mont_mul(m, mont_square(m, u), s.z), www), mont_add(m, r, r));
+  return {mont_mul(m, w, a), mont_sub(m, mont_mul(m, u, mont_sub(m, r, a)), mont_mul(m, www, s.y)),
+          mont_mul(m, www, s.z)};
+}
+
+// The curve of one seed as two fractions, in Montgomery form:
+// (A + 2)/4 = a24_numerator / a24_denominator and the start point's
+// x = x_numerator / x_denominator.
+struct CurveFractions {
+  std::uint64_t a24_numerator;
+  std::uint64_t a24_denominator;
+  std::uint64_t x_numerator;
+  std::uint64_t x_denominator;
+};
+
+inline CurveFractions twelve_torsion_curve(const Montgomery& m, const CurveSeed& seed) {
+  const std::uint64_t twelve = to_montgomery(m, 12 % m.n);
+  const std::uint64_t four = to_montgomery(m, 4 % m.n);
+  const std::uint64_t xx = mont_square(m, seed.x);
+  const std::uint64_t yy = mont_square(m, seed.y);
+  const std::uint64_t zz = mont_square(m, seed.z);
+  const std::uint64_t d1 = mont_add(m, yy, mont_mul(m, twelve, xx));
+  const std::uint64_t d2 = mont_sub(m, yy, mont_mul(m, four, xx));
+  const std::uint64_t x_cubed = mont_mul(m, xx, seed.x);
+  const std::uint64_t scaled_yy = mont_mul(m, to_montgomery(m, 1024 % m.n), yy);
+  return {mont_mul(m, scaled_yy, mont_square(m, x_cubed)),
+          mont_mul(m, d1, mont_mul(m, mont_square(m, d2), d2)),
+          mont_mul(m, xx, mont_square(m, mont_add(m, xx, mont_mul(m, twelve, zz)))),
+          mont_mul(m, zz, mont_mul(m, d1, d2))};
+}
+
+}  // namespace veldo

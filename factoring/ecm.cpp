@@ -161,18 +161,20 @@ constexpr std::array<FlatPair, B::kPairCount> make_flat_pairs() {
 template <typename B, std::size_t L>
 constexpr std::array<FlatPair, B::kPairCount> kFlatPairs = make_flat_pairs<B, L>();
 
-// Bounds for factors of about 32 bits. Over products of two primes near
-// 2^31.5 (a training set of its own), the rounds each number needed times
-// the products a round costs came out within a few per cent of each other
-// for B1 from 140 to 200 and B2 from 35 to 60 B1. These bounds split 54%
-// of those numbers within two rounds of two curves: smaller ones leave the
-// middle number on the edge of a third round, larger ones make both rounds
-// dearer. The powers of the primes up to 13 go up to 4 B1 (12 more bits
-// of the multiplier, 5% more stage 1 products): over 400,000 curves on
-// another training set of such products, a curve succeeded 6.0% more
+// Bounds for factors of about 32 bits. Over 10,000 products of two primes
+// near 2^31.5 (a training set of its own), the rounds each number needed
+// times the time a round costs came out within 3% of each other for B1
+// from 120 to 200 and B2 from 40 to 100 B1: the mean is flat there. The
+// median number is split in the second round for all of them, so it costs
+// two rounds, and the cheapest round that still splits more than half the
+// numbers within two gives the lowest median: these bounds split 54% (at
+// B1 = 160, 60%, with rounds 13% dearer; at 120, 53%, too near the edge of
+// a third round). The powers of the primes up to 13 go up to 4 B1 (12 more
+// bits of the multiplier, 5% more stage 1 products): over 400,000 curves
+// on another training set of such products, a curve succeeded 6.0% more
 // often, within noise of the best success per product among the limits
 // tried (primes up to 3, 5, 7, 13 or 23, powers up to 2 to 64 B1).
-using LargeBounds = Bounds<160, 8000, 210, 4>;
+using LargeBounds = Bounds<130, 8000, 210, 4>;
 
 // Bounds for factors up to about 20 bits, at about a quarter of the
 // products of a large curve: one such curve goes first and finds the

@@ -24,7 +24,7 @@
 // subexponential in the smallest prime p | n rather than rho's sqrt(p).
 // Why: the hardest numbers the program accepts are products of two primes
 // near 2^31.5, where rho needs some 10^5 products and ECM with bounds tuned
-// for 32-bit factors (B1 = 160, B2 = 8000) finds one with a few thousand
+// for 32-bit factors (B1 = 130, B2 = 8000) finds one with a few thousand
 // products a curve. One small curve (B1 = 35, B2 = 700) goes first: it finds
 // the factors of up to about 20 bits that most large random numbers have,
 // for about a quarter of the price of one large curve.

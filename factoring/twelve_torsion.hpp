@@ -11,7 +11,7 @@
 // D2 = y^2 - 4 x^2, the same values are 1024 y^2 x^6 / (D1 D2^3) and
 // x^2 (x^2 + 12 z^2)^2 / (z^2 D1 D2): no inversion until the caller
 // divides, and then one for as many curves as it likes.
-// Cost: about twenty Montgomery products a curve, the step to the next
+// Cost: about thirty Montgomery products a curve, the step to the next
 // seed included.
 // Why: reduced mod a prime p, the group order of such a curve is a
 // multiple of 12 and its smooth part is larger on average than that of

@@ -70,17 +70,6 @@ constexpr std::uint64_t small_gcd(std::uint64_t a, std::uint64_t b) {
   return a;
 }
 
-// The stage 2 pairs (m, i): m D + j_i or m D - j_i is a prime in (B1, B2],
-// for the giant step D and the baby steps j_i, the odd j < D / 2 prime to
-// D: every prime q > D / 2 that shares no factor with D is m D +- j for
-// exactly one such pair, and one comparison of x(m D Q) with x(j Q) covers
-// both signs. A list rather than a mask per giant step, so that the loop
-// over them has no branch that depends on where the primes fall.
-struct StagePair {
-  std::uint8_t giant;
-  std::uint8_t baby;
-};
-
 // Everything that one choice of bounds fixes, computed at compile time.
 // D = 2 x odd, so that D Q is the double of the last odd multiple that the
 // baby steps compute anyway.
@@ -92,7 +81,7 @@ struct Bounds {
   static_assert(kStage1.fits, "the stage 1 scalar needs more limbs");
   static constexpr std::uint64_t kGiant = D;
   static constexpr std::size_t kGiantSteps = (B2 + D / 2) / D + 1;
-  static_assert(kGiantSteps >= 3 && kGiantSteps < 256, "giant step indices are held in 8 bits");
+  static_assert(kGiantSteps >= 3, "stage 2 starts from the first three giant steps");
 
   static constexpr std::size_t count_babies() {
     std::size_t count = 0;
@@ -124,42 +113,40 @@ struct Bounds {
     return count;
   }
   static constexpr std::size_t kPairCount = count_pairs();
-
-  static constexpr std::array<StagePair, kPairCount> make_pairs() {
-    std::array<StagePair, kPairCount> pairs{};
-    std::size_t k = 0;
-    for (std::size_t m = 1; m < kGiantSteps; ++m) {
-      for (std::size_t i = 0; i < kBabyCount; ++i) {
-        if (is_pair(m, i)) {
-          pairs[k++] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(i)};
-        }
-      }
-    }
-    return pairs;
-  }
-  static constexpr std::array<StagePair, kPairCount> kPairs = make_pairs();
 };
 
-// The stage 2 pairs of B as places in the values of stage 2, stored point
-// by point with the L curves of each point side by side: giant step m at
-// point B::kBabyCount - 1 + m, baby step i at point i.
-struct FlatPair {
+// The stage 2 pairs (m, i): m D + j_i or m D - j_i is a prime in (B1, B2],
+// for the giant step D and the baby steps j_i, the odd j < D / 2 prime to
+// D: every prime q > D / 2 that shares no factor with D is m D +- j for
+// exactly one such pair, and one comparison of x(m D Q) with x(j Q) covers
+// both signs. A list rather than a mask per giant step, so that the loop
+// over them has no branch that depends on where the primes fall. Each pair
+// holds the places of its two values in the values of stage 2, stored
+// point by point with the L curves of each point side by side: giant step
+// m at point B::kBabyCount - 1 + m, baby step i at point i.
+struct StagePair {
   std::uint16_t giant;
   std::uint16_t baby;
 };
 
 template <typename B, std::size_t L>
-constexpr std::array<FlatPair, B::kPairCount> make_flat_pairs() {
-  std::array<FlatPair, B::kPairCount> flat{};
-  for (std::size_t k = 0; k < B::kPairCount; ++k) {
-    flat[k] = {static_cast<std::uint16_t>((B::kBabyCount - 1 + B::kPairs[k].giant) * L),
-               static_cast<std::uint16_t>(B::kPairs[k].baby * L)};
+constexpr std::array<StagePair, B::kPairCount> make_pairs() {
+  static_assert((B::kBabyCount + B::kGiantSteps) * L <= 65536, "places are held in 16 bits");
+  std::array<StagePair, B::kPairCount> pairs{};
+  std::size_t k = 0;
+  for (std::size_t m = 1; m < B::kGiantSteps; ++m) {
+    for (std::size_t i = 0; i < B::kBabyCount; ++i) {
+      if (B::is_pair(m, i)) {
+        pairs[k++] = {static_cast<std::uint16_t>((B::kBabyCount - 1 + m) * L),
+                      static_cast<std::uint16_t>(i * L)};
+      }
+    }
   }
-  return flat;
+  return pairs;
 }
 
 template <typename B, std::size_t L>
-constexpr std::array<FlatPair, B::kPairCount> kFlatPairs = make_flat_pairs<B, L>();
+constexpr std::array<StagePair, B::kPairCount> kStagePairs = make_pairs<B, L>();
 
 // Bounds for factors of about 32 bits. Over 10,000 products of two primes
 // near 2^31.5 (a training set of its own), the rounds each number needed
@@ -444,15 +431,7 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   }
   const Lanes<L> products = totals;
   const std::uint64_t g = invert_all(m, r_cubed, totals);
-  if (g != 1) {
-    if (g != n) return g;
-    // Every prime of n is among the z: one curve found p, another q.
-    for (std::size_t l = 0; l < L; ++l) {
-      const std::uint64_t h = binary_gcd(products[l], n);
-      if (h != 1 && h != n) return h;
-    }
-    return kNothing;
-  }
+  if (g != 1) return factor_of_values(n, m, products);
   std::array<Lanes<L>, kPoints> x{};
   for (std::size_t l = 0; l < L; ++l) {
     // low and high: the inverses of the products of each half so far.
@@ -476,11 +455,11 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   // one for each running product, so that all of them stay in registers;
   // the pair table gives the places of both values in x directly.
   constexpr std::size_t kChains = 4;
-  constexpr const auto& pairs = kFlatPairs<B, L>;
+  constexpr const auto& pairs = kStagePairs<B, L>;
   const std::uint64_t* values = x[0].data();
   std::array<Lanes<L>, kChains> acc{};
   for (Lanes<L>& a : acc) a.fill(m.one);
-  const auto accumulate = [&](Lanes<L>& a, FlatPair pair) {
+  const auto accumulate = [&](Lanes<L>& a, StagePair pair) {
     for (std::size_t l = 0; l < L; ++l) {
       a[l] = mont_mul(m, lazy_sub(m, values[pair.giant + l], values[pair.baby + l]), a[l]);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What each platform's console output provides to the gathered output of
-// output_buffer.cpp: the one place where bytes leave the program.
+// output.cpp: the one place where bytes leave the program.
 
 #include <string_view>
 

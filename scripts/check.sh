@@ -210,7 +210,7 @@ cmake --build --preset windows
 # for the MinGW-w64 target with the cross compiler's C++ library.
 mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
 # One clang-tidy per file, all at once: each parses the whole of windows.h.
-windows_sources=(console/windows_*.cpp tests/support/start_without_handles.cpp)
+windows_sources=(console/windows/*.cpp tests/support/process/start_without_handles.cpp)
 tidy_runs=()
 for source in "${windows_sources[@]}"; do
   clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
@@ -249,7 +249,7 @@ ctest --preset windows --timeout 600 --parallel "$jobs"
 VELDO_WINDOWS_PROGRAM=$root/build-windows/veldo.exe \
   ctest --preset release --timeout 600 --parallel "$jobs" --repeat until-pass:3 \
   -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
-bash tests/windows_console_test.sh build-windows/veldo.exe
+bash tests/program/windows_console_test.sh build-windows/veldo.exe
 "$wineserver" -k || true
 "$wineserver" -w
 end

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/windows_console.hpp"
+#include "console/windows/console_state.hpp"
 
 namespace veldo {
 namespace {

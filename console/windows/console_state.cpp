@@ -1,4 +1,4 @@
-#include "console/windows_console.hpp"
+#include "console/windows/console_state.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "tests/support/descriptor.hpp"
+#include "tests/support/process/descriptor.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

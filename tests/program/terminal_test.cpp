@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_texts.hpp"
-#include "tests/support/pty_run.hpp"
+#include "tests/support/process/pty_run.hpp"
 #include "tests/support/test_name.hpp"
 
 namespace veldo {

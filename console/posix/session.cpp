@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "console/output.hpp"
-#include "console/terminal_mode.hpp"
+#include "console/posix/terminal_mode.hpp"
 
 namespace veldo {
 

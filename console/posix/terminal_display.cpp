@@ -1,4 +1,4 @@
-#include "console/terminal_display.hpp"
+#include "console/posix/terminal_display.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "console/write_fully.hpp"
+#include "console/posix/write_fully.hpp"
 
 namespace veldo {
 namespace {

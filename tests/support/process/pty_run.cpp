@@ -1,4 +1,4 @@
-#include "tests/support/pty_run.hpp"
+#include "tests/support/process/pty_run.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -17,9 +17,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
-#ifndef VELDO_PROGRAM_PATH
-#error "VELDO_PROGRAM_PATH must name the built program"
-#endif
+#include "tests/support/process/program_under_test.hpp"
 
 namespace veldo::test_support {
 namespace {
@@ -56,29 +54,9 @@ struct ChildEnds {
   int event_write;
   int stdin_read;
   int output_write;
-  char* const* environment;  // for execve
+  char* program;              // for execve
+  char* const* environment;
 };
-
-// The test's environment with the launch's changes, as execve takes it.
-struct Environment {
-  std::vector<std::string> entries;
-  std::vector<char*> pointers;
-};
-
-void make_environment(const std::vector<std::string>& changes, Environment& env) {
-  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view name = name_of(*entry);
-    bool changed = false;
-    for (const std::string& change : changes) changed = changed || name_of(change) == name;
-    if (!changed) env.entries.emplace_back(*entry);
-  }
-  for (const std::string& change : changes) {
-    if (change.find('=') != std::string::npos) env.entries.push_back(change);
-  }
-  for (std::string& entry : env.entries) env.pointers.push_back(entry.data());
-  env.pointers.push_back(nullptr);
-}
 
 [[noreturn]] void run_program_child(const PtyLaunch& launch, const ChildEnds& ends) {
   // The foreground of the terminal, taken by the child itself as well as by
@@ -99,9 +77,8 @@ void make_environment(const std::vector<std::string>& changes, Environment& env)
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  char program[] = VELDO_PROGRAM_PATH;
-  char* const arguments[] = {program, nullptr};
-  execve(VELDO_PROGRAM_PATH, arguments, ends.environment);
+  char* const arguments[] = {ends.program, nullptr};
+  execve(ends.program, arguments, ends.environment);
   _exit(127);
 }
 
@@ -185,10 +162,11 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
     output_piped_ = true;
   }
 
-  Environment environment;
-  make_environment(launch.environment, environment);
-  const ChildEnds ends{master_.get(), slave_.get(), event_write.get(), stdin_read.get(),
-                       output_write.get(), environment.pointers.data()};
+  ChildEnvironment environment(launch.environment);
+  std::string program = program_under_test().program;
+  const ChildEnds ends{master_.get(),      slave_.get(),    event_write.get(),
+                       stdin_read.get(),   output_write.get(), program.data(),
+                       environment.pointers()};
   session_ = fork();
   if (session_ < 0) {
     error = failed("fork");

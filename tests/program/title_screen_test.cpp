@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/program_run.hpp"
+#include "tests/support/process/program_run.hpp"
 #include "tests/support/program_texts.hpp"
 
 namespace veldo {

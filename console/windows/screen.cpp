@@ -1,7 +1,7 @@
 #include "console/screen.hpp"
 
 #include "console/output.hpp"
-#include "console/windows_console.hpp"
+#include "console/windows/console_state.hpp"
 
 namespace veldo {
 

@@ -1,4 +1,4 @@
-#include "tests/support/program_run.hpp"
+#include "tests/support/process/program_run.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -16,7 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/descriptor.hpp"
+#include "tests/support/process/descriptor.hpp"
+#include "tests/support/process/program_under_test.hpp"
 
 namespace veldo::test_support {
 namespace {
@@ -24,36 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void add_status_flags(int fd, int flags) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags); }
-
-// The program under test: this build's own, or, when the environment names
-// a Windows build of it in VELDO_WINDOWS_PROGRAM, that one under Wine's
-// loader. A Windows build writes in text mode, each LF as CR LF. Wine's
-// loader takes a closed descriptor 0 or 1 for its own connection to its
-// server, so a Windows program is left without a standard handle by
-// start_without_handles.exe, built beside it, instead.
-struct ProgramCommand {
-  std::string loader;    // empty: the program runs by itself
-  std::string program;
-  std::string launcher;  // starts the program without some standard handles
-  bool text_mode = false;
-};
-
-const ProgramCommand& program_command() {
-  static const ProgramCommand command = [] {
-    ProgramCommand c;
-    c.program = VELDO_PROGRAM_PATH;
-    if (const char* windows = std::getenv("VELDO_WINDOWS_PROGRAM"); windows && *windows) {
-      c.loader = "/usr/lib/wine/wine64";
-      c.program = windows;
-      const std::size_t folder = c.program.find_last_of('/');
-      c.launcher = (folder == std::string::npos ? std::string() : c.program.substr(0, folder + 1)) +
-                   "start_without_handles.exe";
-      c.text_mode = true;
-    }
-    return c;
-  }();
-  return command;
-}
 
 // The bytes that a program in text mode meant: every LF it writes must come
 // as CR LF, and that CR is taken away. A LF without its CR fails the test
@@ -197,7 +168,7 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
 
 // The command line of one run. Under Wine a stream to be closed is
 // /dev/null for the loader, and the launcher withholds it from the program.
-std::vector<std::string> command_line(const ProgramCommand& command, Streams& streams) {
+std::vector<std::string> command_line(const ProgramUnderTest& command, Streams& streams) {
   if (command.loader.empty()) return {command.program};
   std::string missing;
   if (!streams.child_stdin.is_open()) {
@@ -340,7 +311,7 @@ ProgramResult run_program_with(const ProgramRun& run) {
   ProgramResult result;
   Streams streams;
   if (!open_streams(run, streams)) return result;
-  const ProgramCommand& command = program_command();
+  const ProgramUnderTest& command = program_under_test();
   std::vector<std::string> arguments = command_line(command, streams);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
@@ -349,18 +320,10 @@ ProgramResult run_program_with(const ProgramRun& run) {
 
   // The expected bytes are those of a UTF-8 or C locale (the logo's block),
   // whatever locale the test itself runs in.
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::string_view(*variable).substr(0, 7) != "LC_ALL=") variables.emplace_back(*variable);
-  }
-  variables.emplace_back("LC_ALL=C");
-  std::vector<char*> envp;
-  envp.reserve(variables.size() + 1);
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  ChildEnvironment environment({"LC_ALL=C"});
 
   const pid_t child = ::fork();
-  if (child == 0) exec_program(streams, argv.data(), envp.data());
+  if (child == 0) exec_program(streams, argv.data(), environment.pointers());
   // The child's ends are the child's alone now: a pipe ends when it closes.
   streams.child_stdin.reset();
   streams.child_stdout.reset();

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/descriptor.hpp"
+#include "tests/support/process/descriptor.hpp"
 
 namespace veldo::test_support {
 

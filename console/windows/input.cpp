@@ -9,7 +9,7 @@
 #include "console/key_decoder.hpp"
 #include "console/output.hpp"
 #include "console/virtual_keys.hpp"
-#include "console/windows_console.hpp"
+#include "console/windows/console_state.hpp"
 
 // At a console the line comes through the console's own cooked mode, and
 // the keys as its input events; any other standard input (a pipe, a file,

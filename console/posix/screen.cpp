@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "console/output.hpp"
-#include "console/terminal_display.hpp"
+#include "console/posix/terminal_display.hpp"
 
 namespace veldo {
 

@@ -14,8 +14,8 @@
 #include "console/key_decoder.hpp"
 #include "console/line_editor.hpp"
 #include "console/output.hpp"
-#include "console/terminal_display.hpp"
-#include "console/terminal_mode.hpp"
+#include "console/posix/terminal_display.hpp"
+#include "console/posix/terminal_mode.hpp"
 
 namespace veldo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/program_run.hpp"
+#include "tests/support/process/program_run.hpp"
 #include "tests/support/program_texts.hpp"
 #include "tests/support/test_name.hpp"
 

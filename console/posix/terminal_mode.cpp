@@ -1,4 +1,4 @@
-#include "console/terminal_mode.hpp"
+#include "console/posix/terminal_mode.hpp"
 
 #include <cerrno>
 #include <csignal>

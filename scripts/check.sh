@@ -246,7 +246,7 @@ ctest --preset windows --timeout 600 --parallel "$jobs"
 # passes of this set, never twice for the same test): a failed test is run
 # again, up to twice, so that a fault of the program, which fails every
 # time, still fails the stage.
-VELDO_WINDOWS_PROGRAM=$root/build-windows/veldo.exe \
+VELDO_PROGRAM=$root/build-windows/veldo.exe \
   ctest --preset release --timeout 600 --parallel "$jobs" --repeat until-pass:3 \
   -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
 bash tests/program/windows_console_test.sh build-windows/veldo.exe

@@ -250,6 +250,22 @@ const std::vector<TerminalCase> kTerminalCases = {
        mode.c_cc[VERASE] = '#';
        mode.c_cc[VKILL] = '@';
      }},
+    {"UserSetWordEraseCharacter",
+     "stty werase ^B: Ctrl+B erases the word before the cursor, and Ctrl+W is no key then",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1 99\x02\x7f\x17" "2\r"}},
+     {"il numero 12 ammette"},
+     {kRejection},
+     closes_by_key(0), Term::xterm, Locale::utf8,
+     [](termios& mode) { mode.c_cc[VWERASE] = '\x02'; }},
+    {"ACyrillicLetterInTheLineIsRejected",
+     "a two-byte character whose lead is above C7 (Cyrillic, Greek) enters the line as itself: "
+     "1, Cyrillic De, 2 is no number",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xd0\x94" "2\r"}},
+     {"1\xd0\x94" "2", kRejection},
+     {"il numero 12 ammette"},
+     closes_by_key(1)},
     {"KeysTypedAheadOfThePromptAreNotLost",
      "keys typed before the editor reads (the terminal was still canonical) stay in the line",
      Start::at_terminal,

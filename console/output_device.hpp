@@ -8,8 +8,15 @@ namespace veldo {
 
 // Writes the program's texts to standard output as the platform shows
 // them: as they stand on a terminal, a pipe or a file under Linux; in text
-// mode (LF as CR LF), as UTF-16 at a console, under Windows. A write that
-// fails is given up, with the rest of `text`.
+// mode (LF as CR LF), as UTF-16 at a console, under Windows.
+//
+// Returns only once every byte is written. A write that fails ends the run
+// then and there, with the console's input mode put back: a reader that
+// has gone ends it silently, as it ends cat (under Linux by SIGPIPE, under
+// Windows with kReaderGoneStatus); any other failure with one line on
+// standard error that names it, and kOutputLostStatus. Nothing the program
+// would still show, and no wait for a key, makes sense once its output is
+// lost.
 void write_to_standard_output(std::string_view text);
 
 }  // namespace veldo

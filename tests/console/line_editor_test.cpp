@@ -118,6 +118,8 @@ const std::vector<EditCase> kEditCases = {
      LineOutcome::editing, {}, false},
     {"8-bit character set: bytes that look like UTF-8 are two characters", "\xc3\xa8\x7f",
      "\xc3", 1, LineOutcome::editing, {}, false},
+    {"8-bit character set: 0xA0, the no-break space of Latin-1, is a character", "1\xa0" "2",
+     "1\xa0" "2", 3, LineOutcome::editing, {}, false},
     {"8-bit character set: C1 bytes enter nothing", "1\x85\x9b" "2", "12", 2,
      LineOutcome::editing, {}, false},
 };

@@ -2,9 +2,16 @@
 // What each platform's console output provides to the gathered output of
 // output.cpp: the one place where bytes leave the program.
 
+#include <cstddef>
 #include <string_view>
 
 namespace veldo {
+
+// The blocks that the gathered output hands over, and so the most that one
+// write of either platform is given. Large enough that a report of tens of
+// thousands of pairs costs a few hundred system calls, small enough to stay
+// in cache.
+inline constexpr std::size_t kOutputBlockSize = 128 * 1024;
 
 // Writes the program's texts to standard output as the platform shows
 // them: as they stand on a terminal, a pipe or a file under Linux; in text

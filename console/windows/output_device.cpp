@@ -10,10 +10,6 @@
 namespace veldo {
 namespace {
 
-// The most that one WriteFile is given: the size of the blocks that the
-// gathered output hands over, and of what text mode makes of them.
-constexpr std::size_t kBlockSize = 128 * 1024;
-
 // Text mode: every LF as CR LF, every other byte as it stands.
 std::string in_text_mode(std::string_view text) {
   std::string out;
@@ -32,7 +28,7 @@ std::string in_text_mode(std::string_view text) {
 void write_bytes(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kBlockSize));
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kOutputBlockSize));
     if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return;
     bytes.remove_prefix(written);
   }
@@ -53,7 +49,7 @@ void write_to_console(HANDLE handle, std::string_view bytes) {
   while (left > 0) {
     int size = left < kChunkUnits ? left : kChunkUnits;
     // A surrogate pair is written whole.
-    if (size < left && data[size - 1] >= 0xD800 && data[size - 1] <= 0xDBFF) --size;
+    if (size < left && is_high_surrogate(data[size - 1])) --size;
     DWORD written = 0;
     if (WriteConsoleW(handle, data, static_cast<DWORD>(size), &written, nullptr) == 0 ||
         written == 0) {

@@ -28,6 +28,7 @@ namespace {
 using namespace std::string_literals;
 using test_support::kPrompt;
 using test_support::kRejection;
+using test_support::after_prompt;
 using test_support::ProgramResult;
 using test_support::ProgramRun;
 using test_support::run_program_on;
@@ -35,12 +36,6 @@ using test_support::run_program_with;
 using test_support::StdinKind;
 using test_support::StdoutKind;
 
-
-std::string after_prompt(const std::string& output) {
-  const std::size_t at = output.find(kPrompt);
-  if (at == std::string::npos) return "<no prompt in the output>";
-  return output.substr(at + kPrompt.size());
-}
 
 // After the prompt the program writes only its own texts: printable ASCII,
 // LF and CR. A NUL, an ESC or a byte of 0x80 or more there is input leaking.

@@ -542,7 +542,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      {},
      {},
      {kPrompt},
-     exits(2), "", Term::xterm, Locale::utf8, nullptr,
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
      {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
     {"OutputWithoutAReaderEndsTheRunBySigpipe",
      "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
@@ -550,7 +550,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      {},
      {},
      {"veldo:", kPrompt},
-     killed_by(SIGPIPE), ""},
+     killed_by(SIGPIPE)},
 
     {"InputFromAPipe",
      "input from a pipe: the terminal's mode is not touched and no key is waited for",

@@ -136,7 +136,7 @@ deb=$(echo build/package/veldo_*.deb)
 dpkg-deb --field "$deb" Package Version Architecture Section Depends
 # Exactly these files; the lintian override only for a program that loads
 # no shared library.
-wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/changelog.gz
+wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/doc/title-screen.png ./usr/share/doc/veldo/changelog.gz
   ./usr/share/doc/veldo/copyright ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz)
 readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
 listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
@@ -193,7 +193,7 @@ if [[ -f $toolchain ]] && cmake --list-presets 2>/dev/null | grep -q '"windows"'
   same_files "$zip" "$(echo "$two"/build-windows/package/veldo-*-win64.zip)"
   folder=$(basename "$zip" .zip)
   listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
-  wanted=$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" "$folder/veldo.exe")
+  wanted=$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.txt" "$folder/veldo.exe")
   if [[ $listed != "$wanted" ]]; then
     printf '%s holds\n%s\ninstead of\n%s\n' "$zip" "$listed" "$wanted" >&2
     false

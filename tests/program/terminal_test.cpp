@@ -63,6 +63,8 @@ enum class Start {
   at_terminal,     // standard input and output at the terminal, signals at their defaults
   stdin_pipe,      // standard input from a pipe holding "12\n", output at the terminal
   stdout_pipe,     // standard input at the terminal, output to a pipe
+  stdout_full,     // standard input at the terminal, output to /dev/full
+  stdout_unread,   // standard input at the terminal, output to a pipe whose reader has gone
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
 };
 
@@ -531,6 +533,25 @@ const std::vector<TerminalCase> kTerminalCases = {
      {"#"},
      closes_by_key(0), Term::xterm, Locale::c},
 
+    // Output that is lost: the run ends at the first failed write, though
+    // the terminal would give a line, with the mode put back.
+    {"OutputToAFullDiskEndsTheRunAtOnce",
+     "standard output on /dev/full: no wait for the line once the prompt is lost, one line on "
+     "standard error with the reason, status 2",
+     Start::stdout_full,
+     {},
+     {},
+     {kPrompt},
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
+    {"OutputWithoutAReaderEndsTheRunBySigpipe",
+     "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
+     Start::stdout_unread,
+     {},
+     {},
+     {"veldo:", kPrompt},
+     killed_by(SIGPIPE)},
+
     {"InputFromAPipe",
      "input from a pipe: the terminal's mode is not touched and no key is waited for",
      Start::stdin_pipe,
@@ -668,7 +689,9 @@ void run_case(const TerminalCase& c, const termios& usual) {
       break;
   }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
-  launch.stdout_to_pipe = c.start == Start::stdout_pipe;
+  launch.stdout_to_pipe = c.start == Start::stdout_pipe || c.start == Start::stdout_unread;
+  launch.stdout_reader_gone = c.start == Start::stdout_unread;
+  if (c.start == Start::stdout_full) launch.stdout_file = "/dev/full";
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
   test_support::PtyRun run;
   std::string error;

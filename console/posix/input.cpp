@@ -24,8 +24,6 @@ namespace {
 // ends the line, not the input.
 bool reading_line = false;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-
 // How long the rest of a key may take after its first byte: a terminal sends
 // a whole escape sequence at once, and a lone ESC is the Escape key when
 // nothing follows within this time (vim's ttimeoutlen is 100 ms as well).
@@ -186,7 +184,7 @@ int read_key() {
   if (take_kept_code(in, code)) return code;
   int continuations_seen = continuations();
   const TerminalPhase previous = terminal_phase();
-  if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
+  if (!set_terminal_phase(TerminalPhase::key_read)) return kEndOfInput;
   // At a terminal one byte is read at a time, so the bytes after this key
   // stay in the terminal's queue, where the next wait, or the shell after
   // the exit, finds them.
@@ -210,7 +208,7 @@ int read_key() {
     in.consume(key.length);
     code = hand_out(in, key);
   }
-  if (!set_terminal_phase(previous)) return -1;
+  if (!set_terminal_phase(previous)) return kEndOfInput;
   return code;
 }
 

@@ -45,7 +45,7 @@ bool terminal_display_available() { return display() >= 0; }
 
 void write_to_terminal(std::string_view bytes) {
   const int fd = display();
-  if (fd >= 0) write_fully(fd, bytes);
+  if (fd >= 0) static_cast<void>(write_fully(fd, bytes));
 }
 
 std::size_t terminal_columns() {

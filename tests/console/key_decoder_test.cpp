@@ -38,6 +38,8 @@ const std::vector<DecodeCase> kDecodeCases = {
 
     // UTF-8: one key per character, its code point.
     {"two-byte character", "\xc3\xa8", kMore, true, 0xe8, kNone, 2},
+    {"two-byte character whose lead has bit 4 set (Cyrillic)", "\xd0\x94", kMore, true, 0x414,
+     kNone, 2},
     {"three-byte character", "\xe2\x82\xac", kMore, true, 0x20ac, kNone, 3},
     {"four-byte character", "\xf0\x9f\x98\x80", kMore, true, 0x1f600, kNone, 4},
     {"character followed by a letter", "\xc3\xa8x", kMore, true, 0xe8, kNone, 2},

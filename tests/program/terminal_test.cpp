@@ -63,6 +63,8 @@ enum class Start {
   at_terminal,     // standard input and output at the terminal, signals at their defaults
   stdin_pipe,      // standard input from a pipe holding "12\n", output at the terminal
   stdout_pipe,     // standard input at the terminal, output to a pipe
+  stdout_full,     // standard input at the terminal, output to /dev/full
+  stdout_unread,   // standard input at the terminal, output to a pipe whose reader has gone
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
 };
 
@@ -81,11 +83,19 @@ enum class Locale {
 };
 
 struct Ending {
+  bool at_closing_key;       // the usual end, closes_by_key
   bool by_signal;
-  int value;  // the exit status, or the signal
+  int value;                 // the exit status, or the signal
+  std::string_view queued;   // typed and still unread after the run
 };
-constexpr Ending exits(int status) { return {false, status}; }
-constexpr Ending killed_by(int sig) { return {true, sig}; }
+// The end of most rows, once their own steps are done: the closing wait,
+// after everything the row shows, at the mode of a taken line; its key,
+// not echoed, ends the run with `status` and is still queued for the shell.
+constexpr Ending closes_by_key(int status) { return {true, false, status, kClosingKey}; }
+constexpr Ending exits(int status, std::string_view queued) {
+  return {false, false, status, queued};
+}
+constexpr Ending killed_by(int sig) { return {false, true, sig, ""}; }
 
 // One row, run as a test of its own named after `name`; every row also
 // checks that the terminal's mode after the run is the one before it.
@@ -97,7 +107,6 @@ struct TerminalCase {
   std::vector<std::string_view> shown;      // in the program's output, in this order
   std::vector<std::string_view> not_shown;  // nowhere in the program's output
   Ending ending;
-  std::string_view queued;   // typed and still unread after the run
 
   // What the row changes from the usual start: the terminal type, the
   // locale, the terminal's own editing characters (stty).
@@ -130,28 +139,25 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"LineEditingWithBackspace",
      "line editing: 13, Backspace, 2, Enter is the report of 12, after the clearing",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "13\x7f" "2\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni", "2) ---> 2 x 6 = 12",
-      kClosing},
-     {kClosingKey},
-     exits(0), kClosingKey},
+     {{.after = kPrompt, .keys = "13\x7f" "2\r"}},
+     {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni",
+      "2) ---> 2 x 6 = 12"},
+     {},
+     closes_by_key(0)},
     {"ZeroIsRejectedAndClosingWaitsForItsKey",
      "the line 0 is rejected; the closing wait waits for its key",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "0\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kRejection, kClosing},
-     {kClosingKey},
-     exits(1), kClosingKey},
+     {{.after = kPrompt, .keys = "0\r"}},
+     {kRejection},
+     {},
+     closes_by_key(1)},
     {"CtrlDOnAnEmptyLineEndsTheLine",
      "Ctrl+D on an empty line is the end of the line, and the terminal still gives keys",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "\x04"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kRejection, kClosing},
-     {kClosingKey},
-     exits(1), kClosingKey},
+     {{.after = kPrompt, .keys = "\x04"}},
+     {kRejection},
+     {},
+     closes_by_key(1)},
 
     // The program's own line editor: the keys of a PC console's line input.
     // Each row waits for the editor's mode first: keys typed earlier would
@@ -159,114 +165,117 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"LeftThenADigitInsertsBeforeTheLastDigit",
      "Left moves the cursor; nothing of its sequence enters the line",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12354 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"}},
+     {"il numero 12354 ammette"},
      {"[D", kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"RightMovesBackOverWhatLeftPassed",
      "Right after two Lefts: the digit goes between the second and the third",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "124\x1b[D\x1b[D\x1b[C" "3\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 1234 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "124\x1b[D\x1b[D\x1b[C" "3\r"}},
+     {"il numero 1234 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"HomeAndEndGoToTheEnds",
      "Home and End as xterm sends them",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x1b[H" "1\x1b[F" "4\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 1234 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x1b[H" "1\x1b[F" "4\r"}},
+     {"il numero 1234 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"CtrlAAndCtrlEGoToTheEnds",
      "Ctrl+A and Ctrl+E as Home and End",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x01" "1\x05" "4\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 1234 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x01" "1\x05" "4\r"}},
+     {"il numero 1234 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"DeleteDeletesAtTheCursor",
      "Delete takes the character under the cursor",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x1b[3~\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x1b[3~\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"CtrlDInTheLineDeletesAtTheCursor",
      "Ctrl+D in a line that holds something deletes at the cursor and does not end the line",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x04\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1x2\x1b[D\x1b[D\x04\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"EscapeClearsTheLine",
      "a lone Esc, once its wait for more is over, clears the whole line",
      Start::at_terminal,
      {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x1b[D"},
       {.after = "99", .keys = "\x1b"},
-      {.after = "\r\x1b[K", .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+      {.after = "\r\x1b[K", .keys = "12\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"UpAndF1InTheLineInsertNothing",
      "Up and F1 are swallowed whole: the line is still a number",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\x1b[A" "2\x1bOP\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\x1b[A" "2\x1bOP\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"BackspaceDeletesAUtf8CharacterWhole",
      "a two-byte character is one character: one Backspace deletes both bytes",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\xc3\xa8\x7f\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\xc3\xa8\x7f\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"LeftStepsOverAUtf8CharacterWhole",
      "the cursor steps over a two-byte character in one step, and Delete takes it whole",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xc3\xa8" "2\x1b[D\x1b[D\x1b[3~\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xc3\xa8" "2\x1b[D\x1b[D\x1b[3~\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"CtrlUAndCtrlWOfTheDefaultMode",
      "the default kill and word-erase characters: Ctrl+U and Ctrl+W",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x15" "12 34\x17\x7f\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x15" "12 34\x17\x7f\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"UserSetEraseAndKillCharacters",
      "stty erase '#' kill '@': those edit the line, and Ctrl+U is no kill character then",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99@1\x15" "3#2\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99@1\x15" "3#2\r"}},
+     {"il numero 12 ammette"},
      {kRejection},
-     exits(0), kClosingKey, Term::xterm, Locale::utf8,
+     closes_by_key(0), Term::xterm, Locale::utf8,
      [](termios& mode) {
        mode.c_cc[VERASE] = '#';
        mode.c_cc[VKILL] = '@';
      }},
+    {"UserSetWordEraseCharacter",
+     "stty werase ^B: Ctrl+B erases the word before the cursor, and Ctrl+W is no key then",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1 99\x02\x7f\x17" "2\r"}},
+     {"il numero 12 ammette"},
+     {kRejection},
+     closes_by_key(0), Term::xterm, Locale::utf8,
+     [](termios& mode) { mode.c_cc[VWERASE] = '\x02'; }},
+    {"ACyrillicLetterInTheLineIsRejected",
+     "a two-byte character whose lead is above C7 (Cyrillic, Greek) enters the line as itself: "
+     "1, Cyrillic De, 2 is no number",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xd0\x94" "2\r"}},
+     {"1\xd0\x94" "2", kRejection},
+     {"il numero 12 ammette"},
+     closes_by_key(1)},
     {"KeysTypedAheadOfThePromptAreNotLost",
      "keys typed before the editor reads (the terminal was still canonical) stay in the line",
      Start::at_terminal,
      {{.keys = "12"},
-      {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"il numero 123 ammette", kClosing},
+      {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"}},
+     {"il numero 123 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     {"APasteOfALineAndAKeyLeavesTheKeyForTheShell",
      "the bytes after the line's end stay in the terminal's queue: the closing wait ends on "
      "the pasted key, and it is still there for the shell",
@@ -274,16 +283,15 @@ const std::vector<TerminalCase> kTerminalCases = {
      {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\r@"}},
      {"il numero 12 ammette", kClosing},
      {kRejection, "@"},
-     exits(0), "@"},
+     exits(0, "@")},
     {"TheLineIsEchoedOnTheTerminalAndNotIntoThePipe",
      "with the output to a pipe the typed line is seen on the terminal, and the pipe gets the "
      "program's bytes alone",
      Start::stdout_pipe,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kPromptThenHeadingOf12354, test_support::kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"}},
+     {kPromptThenHeadingOf12354},
      {"\x1b"},
-     exits(0), kClosingKey, Term::xterm, Locale::utf8, nullptr,
+     closes_by_key(0), Term::xterm, Locale::utf8, nullptr,
      {"12354"}},
     {"CtrlZAtTheLineAndTheTypedTextIsDrawnAgain",
      "Ctrl+Z while typing stops with the mode put back; after SIGCONT the prompt and the text "
@@ -292,29 +300,26 @@ const std::vector<TerminalCase> kTerminalCases = {
      {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12"},
       {.after = "12", .keys = "\x1a", .stops = true},
       {.after = kPrompt, .mode = Mode::line_taken},
-      {.after = "12", .keys = "3\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kPrompt, kPrompt, "il numero 123 ammette", kClosing},
+      {.after = "12", .keys = "3\r"}},
+     {kPrompt, kPrompt, "il numero 123 ammette"},
      {kRejection},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
 
     // Terminals that take no escape sequences: their own canonical mode.
     {"DumbTerminalGetsNoEscapeSequence",
      "TERM=dumb: no clearing, no sequence of the editor; the terminal's own editing",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "13\x7f" "2\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kPrompt, "il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .keys = "13\x7f" "2\r"}},
+     {kPrompt, "il numero 12 ammette"},
      {"\x1b"},
-     exits(0), kClosingKey, Term::dumb},
+     closes_by_key(0), Term::dumb},
     {"NoTermGetsNoEscapeSequence",
      "no TERM at all is a dumb terminal too",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kPrompt, "il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .keys = "12\r"}},
+     {kPrompt, "il numero 12 ammette"},
      {"\x1b"},
-     exits(0), kClosingKey, Term::unset},
+     closes_by_key(0), Term::unset},
 
     // Keys typed while the program is not reading: not echoed, not lost.
     {"KeyTypedOnceTheLineIsTakenIsNotEchoed",
@@ -324,11 +329,10 @@ const std::vector<TerminalCase> kTerminalCases = {
      {{.after = kPrompt, .keys = "27720\r"},
       {.mode = Mode::line_taken, .keys = kDuringReport},
       {.after = kPause},
-      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> 2 x 13860 = 27720", kClosing},
-     {kDuringReport, "%", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"}},
+     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> 2 x 13860 = 27720"},
+     {kDuringReport, "%"},
+     closes_by_key(0)},
     {"TwoKeysTypedAheadOfTheOnePause",
      "two keys typed ahead of the one pause: the pause takes the first, the second ends the "
      "closing wait and stays queued",
@@ -337,65 +341,59 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.mode = Mode::line_taken, .keys = "#@"}},
      {kPause, "29) ---> 2 x 2520 = 5040", kClosing},
      {kDuringReport, kClosingKey},
-     exits(0), "@"},
+     exits(0, "@")},
 
     // One key per press at a pause.
     {"ArrowAtAPauseIsOneKey",
      "an arrow at the first pause of 27720 ends the second pause as well",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "27720\r"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[A"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"40) ---> ", kPause, "47) ---> ", kClosing},
-     {"[A", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[A"}},
+     {"40) ---> ", kPause, "47) ---> "},
+     {"[A"},
+     closes_by_key(0)},
     {"CtrlCAtAPauseIsAKey",
      "Ctrl+C at a pause is a key, not the end of the run",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "\x03"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"29) ---> ", kClosing},
-     {kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x03"}},
+     {"29) ---> "},
+     {},
+     closes_by_key(0)},
     {"CtrlVAtAPauseIsOneKey",
      "Ctrl+V (the terminal's literal-next key) at a pause is one key, and the next key ends the "
      "next pause",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "27720\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x16"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> ", kClosing},
-     {"%", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"}},
+     {"20) ---> ", kPause, "40) ---> ", kPause, "47) ---> "},
+     {"%"},
+     closes_by_key(0)},
     {"LoneEscapeAtAPauseIsOneKey",
      "a lone Escape at a pause is one key, read without waiting for more",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"29) ---> ", kClosing},
-     {kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b"}},
+     {"29) ---> "},
+     {},
+     closes_by_key(0)},
     {"UnknownEscapeSequenceAtAPauseIsOneKey",
      "an unknown escape sequence at a pause is one key and leaks nothing",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[200~"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"29) ---> ", kClosing},
-     {"200~", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\x1b[200~"}},
+     {"29) ---> "},
+     {"200~"},
+     closes_by_key(0)},
     {"Utf8CharacterAtAPauseIsOneKey",
      "a UTF-8 character at a pause is one key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
-      {.after = kPause, .mode = Mode::key_read, .keys = "\xc3\xa8"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"29) ---> ", kClosing},
-     {"\xc3\xa8", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "\xc3\xa8"}},
+     {"29) ---> "},
+     {"\xc3\xa8"},
+     closes_by_key(0)},
 
     // Signals: the default outcome, with the terminal put back first.
     {"CtrlCAtTheClosingWaitIsSigint",
@@ -405,7 +403,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"}},
      {kClosing},
      {},
-     killed_by(SIGINT), ""},
+     killed_by(SIGINT)},
     {"CtrlCAfterAPauseIsSigint",
      "after a pause, Ctrl+C at the closing wait ends the run by SIGINT: the pause gave back "
      "the program's mode",
@@ -415,7 +413,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x03"}},
      {"29) ---> ", kClosing},
      {},
-     killed_by(SIGINT), ""},
+     killed_by(SIGINT)},
     {"IgnoredSigintStaysIgnored",
      "SIGINT ignored by the parent stays ignored: Ctrl+C at the closing wait changes nothing",
      Start::sigint_ignored,
@@ -424,7 +422,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.keys = kClosingKey}},
      {kClosing},
      {kClosingKey},
-     exits(0), kClosingKey},
+     exits(0, kClosingKey)},
     {"CtrlBackslashIsSigquit",
      "Ctrl+\\ at the closing wait ends the run by SIGQUIT",
      Start::at_terminal,
@@ -432,7 +430,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1c"}},
      {kClosing},
      {},
-     killed_by(SIGQUIT), ""},
+     killed_by(SIGQUIT)},
     {"SigtermDuringAPause",
      "SIGTERM during a pause, with every key raw, ends the run by SIGTERM",
      Start::at_terminal,
@@ -440,7 +438,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPause, .mode = Mode::key_read, .signal = SIGTERM}},
      {kPause},
      {kClosing},
-     killed_by(SIGTERM), ""},
+     killed_by(SIGTERM)},
     {"SigabrtDuringAPause",
      "SIGABRT during a pause, as a failed assert or a sanitizer report raises it, ends the run "
      "by SIGABRT with the mode put back",
@@ -449,7 +447,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPause, .mode = Mode::key_read, .signal = SIGABRT}},
      {kPause},
      {kClosing},
-     killed_by(SIGABRT), ""},
+     killed_by(SIGABRT)},
     {"SighupAtTheClosingWait",
      "SIGHUP at the closing wait ends the run by SIGHUP",
      Start::at_terminal,
@@ -457,17 +455,16 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kClosing, .mode = Mode::line_taken, .signal = SIGHUP}},
      {kClosing},
      {},
-     killed_by(SIGHUP), ""},
+     killed_by(SIGHUP)},
     {"CtrlZAtTheClosingWaitStopsAndContinues",
      "Ctrl+Z at the closing wait stops with the mode put back; SIGCONT brings back the "
      "program's mode and the closing message drawn again",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1a", .stops = true},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {kClosing, kClosing},
-     {kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kClosing, .mode = Mode::line_taken, .keys = "\x1a", .stops = true}},
+     {kClosing},
+     {},
+     closes_by_key(0)},
     {"CtrlBackslashAtAPauseIsSigquit",
      "at a pause the quit character still ends the run, with the mode put back: the way out "
      "of a list of thousands of pauses",
@@ -476,72 +473,84 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1c"}},
      {kPause},
      {kClosing},
-     killed_by(SIGQUIT), ""},
+     killed_by(SIGQUIT)},
     {"CtrlZAtAPauseAndThePauseIsDrawnAgain",
      "Ctrl+Z at a pause stops; after SIGCONT the pause's message is drawn again and the pause "
      "still takes a key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1a", .stops = true},
-      {.after = kPause, .mode = Mode::key_read, .keys = "%"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"20) ---> ", kPause, kPause, "29) ---> ", kClosing},
-     {"%", kClosingKey},
-     exits(0), kClosingKey},
+      {.after = kPause, .mode = Mode::key_read, .keys = "%"}},
+     {"20) ---> ", kPause, kPause, "29) ---> "},
+     {"%"},
+     closes_by_key(0)},
     {"SigtstpAtAPauseStopsAndContinues",
      "SIGTSTP at a pause stops; after SIGCONT the pause still reads Ctrl+C as a key",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .signal = SIGTSTP, .stops = true},
-      {.mode = Mode::key_read, .keys = "\x03"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"29) ---> ", kClosing},
-     {kClosingKey},
-     exits(0), kClosingKey},
+      {.mode = Mode::key_read, .keys = "\x03"}},
+     {"29) ---> "},
+     {},
+     closes_by_key(0)},
 
     // A terminal on one side only.
     {"OutputToAPipe",
      "output to a pipe: the exact bytes, no escape sequence; the keys still work",
      Start::stdout_pipe,
-     {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {test_support::kPrompt, test_support::kClosing},
+     {{.after = kPrompt, .keys = "12\r"}},
+     {test_support::kPrompt},
      {"\x1b"},
-     exits(0), kClosingKey},
+     closes_by_key(0)},
     // The logo's block in the locale's character set.
     {"Latin1LocaleDrawsTheLogoWithHashes",
      "an ISO-8859-1 locale: no C1 control byte (0x80 to 0x9F) reaches the terminal, the logo "
      "is drawn with '#', and a Latin-1 character is one character of the line",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xe8\x7f" "2\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\r          ##    ##     ########", "il numero 12 ammette", kClosing},
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xe8\x7f" "2\r"}},
+     {"\r          ##    ##     ########", "il numero 12 ammette"},
      c1_controls(),
-     exits(0), kClosingKey, Term::xterm, Locale::latin1},
+     closes_by_key(0), Term::xterm, Locale::latin1},
     {"Latin1LocaleNotInstalledStillDrawsHashes",
      "a locale that names ISO-8859-1 but is not installed: the name still decides",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\r          ##    ##     ########", kClosing},
+     {{.after = kPrompt, .keys = "12\r"}},
+     {"\r          ##    ##     ########"},
      c1_controls(),
-     exits(0), kClosingKey, Term::xterm, Locale::latin1_not_installed},
+     closes_by_key(0), Term::xterm, Locale::latin1_not_installed},
     {"Latin1LocaleWhoseNameHasNoCodeset",
      "an ISO-8859-1 locale whose name says no character set: the locale's own decides",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\r          ##    ##     ########", kClosing},
+     {{.after = kPrompt, .keys = "12\r"}},
+     {"\r          ##    ##     ########"},
      c1_controls(),
-     exits(0), kClosingKey, Term::xterm, Locale::latin1_unnamed},
+     closes_by_key(0), Term::xterm, Locale::latin1_unnamed},
     {"CLocaleKeepsTheFullBlock",
      "the C locale keeps U+2588",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "12\r"},
-      {.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey}},
-     {"\r          \u2588\u2588    \u2588\u2588", kClosing},
+     {{.after = kPrompt, .keys = "12\r"}},
+     {"\r          \u2588\u2588    \u2588\u2588"},
      {"#"},
-     exits(0), kClosingKey, Term::xterm, Locale::c},
+     closes_by_key(0), Term::xterm, Locale::c},
+
+    // Output that is lost: the run ends at the first failed write, though
+    // the terminal would give a line, with the mode put back.
+    {"OutputToAFullDiskEndsTheRunAtOnce",
+     "standard output on /dev/full: no wait for the line once the prompt is lost, one line on "
+     "standard error with the reason, status 2",
+     Start::stdout_full,
+     {},
+     {},
+     {kPrompt},
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
+    {"OutputWithoutAReaderEndsTheRunBySigpipe",
+     "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
+     Start::stdout_unread,
+     {},
+     {},
+     {"veldo:", kPrompt},
+     killed_by(SIGPIPE)},
 
     {"InputFromAPipe",
      "input from a pipe: the terminal's mode is not touched and no key is waited for",
@@ -549,7 +558,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      {},
      {kClear, "il numero 12 ammette le seguenti 2 scomposizioni", kClosing},
      {},
-     exits(0), ""},
+     exits(0, "")},
 };
 
 std::string visible(std::string_view bytes) {
@@ -680,15 +689,28 @@ void run_case(const TerminalCase& c, const termios& usual) {
       break;
   }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
-  launch.stdout_to_pipe = c.start == Start::stdout_pipe;
+  launch.stdout_to_pipe = c.start == Start::stdout_pipe || c.start == Start::stdout_unread;
+  launch.stdout_reader_gone = c.start == Start::stdout_unread;
+  if (c.start == Start::stdout_full) launch.stdout_file = "/dev/full";
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
   test_support::PtyRun run;
   std::string error;
   ASSERT_TRUE(run.start(launch, error)) << error;
 
+  std::vector<Step> steps = c.steps;
+  std::vector<std::string_view> shown = c.shown;
+  std::vector<std::string_view> not_shown = c.not_shown;
+  if (c.ending.at_closing_key) {
+    steps.push_back({.after = kClosing, .mode = Mode::line_taken, .keys = kClosingKey});
+    // A pipe gets the exact bytes; a terminal's line ends are CR LF.
+    shown.push_back(c.start == Start::stdout_pipe ? std::string_view(test_support::kClosing)
+                                                  : kClosing);
+    not_shown.push_back(kClosingKey);
+  }
+
   std::size_t seen = 0;
-  for (std::size_t i = 0; i < c.steps.size(); ++i) {
-    const Step& step = c.steps[i];
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
     if (!step.after.empty()) {
       ASSERT_TRUE(run.wait_for_output(step.after, seen))
@@ -737,17 +759,17 @@ void run_case(const TerminalCase& c, const termios& usual) {
     SCOPED_TRACE("the mode after the run");
     expect_same_mode(before, after);
   }
-  EXPECT_EQ(visible(c.queued), visible(run.queued_input()));
+  EXPECT_EQ(visible(c.ending.queued), visible(run.queued_input()));
 
   const std::string& output = run.output();
   std::size_t at = 0;
-  for (const std::string_view text : c.shown) {
+  for (const std::string_view text : shown) {
     const std::size_t found = output.find(text, at);
     EXPECT_NE(std::string::npos, found) << "not shown in order: " << visible(text)
                                         << "\noutput: " << visible(output);
     if (found != std::string::npos) at = found + text.size();
   }
-  for (const std::string_view text : c.not_shown) {
+  for (const std::string_view text : not_shown) {
     EXPECT_EQ(std::string::npos, output.find(text)) << "shown: " << visible(text);
   }
   at = 0;

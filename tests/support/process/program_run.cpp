@@ -214,9 +214,11 @@ void pump(const ProgramRun& run, bool text_mode, Streams& streams, Clock::time_p
   Descriptor& to_child = streams.to_child;
   Descriptor& from_child = streams.from_child;
   Descriptor& errors_from_child = streams.errors_from_child;
-  if (to_child.is_open() && source.done()) to_child.reset();
-  if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
   bool input_held = !run.send_input_after.empty();
+  // The end of input is held back as well: it too is something the
+  // program would meet before the marker.
+  if (to_child.is_open() && source.done() && !input_held) to_child.reset();
+  if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
   // The markers, as they arrive from a program that writes in text mode.
   const std::string send_input_after = as_written(run.send_input_after, text_mode);
   const std::string close_output_after = as_written(run.close_output_after, text_mode);

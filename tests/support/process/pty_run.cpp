@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -159,7 +160,14 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
       error = failed("pipe");
       return false;
     }
-    output_piped_ = true;
+    output_piped_ = !launch.stdout_reader_gone;
+    if (launch.stdout_reader_gone) output_pipe_.reset();
+  } else if (!launch.stdout_file.empty()) {
+    output_write.reset(lift_descriptor(open(launch.stdout_file.c_str(), O_WRONLY | O_CLOEXEC)));
+    if (!output_write.is_open()) {
+      error = failed("open") + " " + launch.stdout_file;
+      return false;
+    }
   }
 
   ChildEnvironment environment(launch.environment);

@@ -4,6 +4,8 @@
 #include <csignal>
 
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <time.h>
 #include <termios.h>
@@ -102,8 +104,26 @@ void raise_with_default_action(int sig) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// SIGQUIT here is the user's Ctrl+\, the way out of a long list of
+// pauses, not a fault: a core file of it would only be litter in the
+// folder. The soft limit 0 stops a core written to a file; a core_pattern
+// that pipes to a program (systemd-coredump, apport) is started by the
+// kernel whatever the limit, so the process also stops being dumpable.
+// Both are plain system calls, safe in a handler. SIGABRT keeps the user's
+// settings, and so do the signals of a real crash (SIGSEGV, SIGBUS), which
+// have no handler here.
+void forgo_core_file() {
+  rlimit core{};
+  if (getrlimit(RLIMIT_CORE, &core) == 0) {
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+  }
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 void on_ending_signal(int sig) {
   put_back_saved_mode();
+  if (sig == SIGQUIT) forgo_core_file();
   // The parent (a shell) learns that the program died of this signal, as
   // it would have without the handler.
   raise_with_default_action(sig);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <optional>
 #include <ostream>
@@ -82,11 +83,20 @@ enum class Locale {
   latin1_unnamed,        // LC_ALL=en_XX: the same generated locale, its name without a codeset
 };
 
+// Whether a run that a signal ends leaves a core dump. A row that asks is
+// run with RLIMIT_CORE unlimited, in an empty folder of its own.
+enum class Core {
+  not_checked,
+  none,    // the user's Ctrl+\ is no crash
+  dumped,  // a real crash keeps its core as the user's limit says
+};
+
 struct Ending {
   bool at_closing_key;       // the usual end, closes_by_key
   bool by_signal;
   int value;                 // the exit status, or the signal
   std::string_view queued;   // typed and still unread after the run
+  Core core = Core::not_checked;
 };
 // The end of most rows, once their own steps are done: the closing wait,
 // after everything the row shows, at the mode of a taken line; its key,
@@ -95,7 +105,9 @@ constexpr Ending closes_by_key(int status) { return {true, false, status, kClosi
 constexpr Ending exits(int status, std::string_view queued) {
   return {false, false, status, queued};
 }
-constexpr Ending killed_by(int sig) { return {false, true, sig, ""}; }
+constexpr Ending killed_by(int sig, Core core = Core::not_checked) {
+  return {false, true, sig, "", core};
+}
 
 // One row, run as a test of its own named after `name`; every row also
 // checks that the terminal's mode after the run is the one before it.
@@ -447,7 +459,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPause, .mode = Mode::key_read, .signal = SIGABRT}},
      {kPause},
      {kClosing},
-     killed_by(SIGABRT)},
+     killed_by(SIGABRT, Core::dumped)},
     {"SighupAtTheClosingWait",
      "SIGHUP at the closing wait ends the run by SIGHUP",
      Start::at_terminal,
@@ -467,13 +479,13 @@ const std::vector<TerminalCase> kTerminalCases = {
      closes_by_key(0)},
     {"CtrlBackslashAtAPauseIsSigquit",
      "at a pause the quit character still ends the run, with the mode put back: the way out "
-     "of a list of thousands of pauses",
+     "of a list of thousands of pauses, which leaves no core dump even where the limit allows one",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1c"}},
      {kPause},
      {kClosing},
-     killed_by(SIGQUIT)},
+     killed_by(SIGQUIT, Core::none)},
     {"CtrlZAtAPauseAndThePauseIsDrawnAgain",
      "Ctrl+Z at a pause stops; after SIGCONT the pause's message is drawn again and the pause "
      "still takes a key",
@@ -657,6 +669,39 @@ const std::string& latin1_locale_folder() {
   return locale.folder;
 }
 
+// An empty folder, the working directory of a run whose core dump is
+// looked for; removed with whatever it holds.
+struct CoreFolder {
+  std::string path;
+  CoreFolder() {
+    std::string made = ::testing::TempDir() + "veldo-core-XXXXXX";
+    if (mkdtemp(made.data()) != nullptr) path = made;
+  }
+  ~CoreFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  CoreFolder(const CoreFolder&) = delete;
+  CoreFolder& operator=(const CoreFolder&) = delete;
+};
+
+// The kernel says in the wait status whether it dumped a core, wherever
+// core_pattern sends it. A pattern that names a file in the working
+// directory ("core", "core.%p") must also have made one there, or none.
+void expect_core(Core expected, int wait_status, const CoreFolder& folder) {
+  const bool dumped = expected == Core::dumped;
+  std::ifstream pattern_file("/proc/sys/kernel/core_pattern");
+  std::string pattern;
+  std::getline(pattern_file, pattern);
+  SCOPED_TRACE("core_pattern " + pattern);
+  EXPECT_EQ(dumped, WCOREDUMP(wait_status) != 0) << "the kernel's core dump flag";
+  if (pattern.empty() || pattern.front() == '|' || pattern.find('/') != std::string::npos) return;
+  std::error_code failed;
+  const bool has_file = std::filesystem::directory_iterator(folder.path, failed) !=
+                        std::filesystem::directory_iterator();
+  EXPECT_EQ(dumped, has_file) << "a core file in " << folder.path;
+}
+
 void run_case(const TerminalCase& c, const termios& usual) {
   termios before = usual;
   if (c.stty != nullptr) c.stty(before);
@@ -693,6 +738,13 @@ void run_case(const TerminalCase& c, const termios& usual) {
   launch.stdout_reader_gone = c.start == Start::stdout_unread;
   if (c.start == Start::stdout_full) launch.stdout_file = "/dev/full";
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
+  std::optional<CoreFolder> core_folder;
+  if (c.ending.core != Core::not_checked) {
+    core_folder.emplace();
+    ASSERT_FALSE(core_folder->path.empty()) << "no folder for the core dump";
+    launch.core_unlimited = true;
+    launch.working_directory = core_folder->path;
+  }
   test_support::PtyRun run;
   std::string error;
   ASSERT_TRUE(run.start(launch, error)) << error;
@@ -748,6 +800,7 @@ void run_case(const TerminalCase& c, const termios& usual) {
   if (c.ending.by_signal) {
     ASSERT_TRUE(WIFSIGNALED(run.wait_status())) << "status " << run.wait_status();
     EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status()));
+    if (core_folder) expect_core(c.ending.core, run.wait_status(), *core_folder);
   } else {
     ASSERT_TRUE(WIFEXITED(run.wait_status())) << "status " << run.wait_status();
     EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status()));

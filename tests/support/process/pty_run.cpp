@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,7 +56,8 @@ struct ChildEnds {
   int event_write;
   int stdin_read;
   int output_write;
-  char* program;              // for execve
+  char* program;              // for execve, an absolute path
+  const char* working_directory;  // nullptr: the test's own
   char* const* environment;
 };
 
@@ -75,6 +77,15 @@ struct ChildEnds {
     std::signal(sig, SIG_DFL);
   }
   for (const int sig : launch.ignored_signals) std::signal(sig, SIG_IGN);
+  if (launch.core_unlimited) {
+    // Unlimited when the hard limit allows it, else as far as it does.
+    rlimit core{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_CORE, &core) != 0 && getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = core.rlim_max;
+      setrlimit(RLIMIT_CORE, &core);
+    }
+  }
+  if (ends.working_directory != nullptr && chdir(ends.working_directory) != 0) _exit(123);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -171,9 +182,20 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
   }
 
   ChildEnvironment environment(launch.environment);
+  // Absolute, so that a working directory of the run's own still finds it.
   std::string program = program_under_test().program;
-  const ChildEnds ends{master_.get(),      slave_.get(),    event_write.get(),
-                       stdin_read.get(),   output_write.get(), program.data(),
+  if (program.front() != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) program = std::string(here) + "/" + program;
+  }
+  const ChildEnds ends{master_.get(),
+                       slave_.get(),
+                       event_write.get(),
+                       stdin_read.get(),
+                       output_write.get(),
+                       program.data(),
+                       launch.working_directory.empty() ? nullptr
+                                                        : launch.working_directory.c_str(),
                        environment.pointers()};
   session_ = fork();
   if (session_ < 0) {

@@ -35,6 +35,8 @@ struct PtyLaunch {
   bool stdout_reader_gone = false;       // with stdout_to_pipe: its read end closed at the start
   std::string stdout_file;               // else, when set: standard output to this file
   std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
+  bool core_unlimited = false;           // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
+  std::string working_directory;         // the program's, when set; else the test's own
   // The program's environment is the test's own with these changes:
   // "NAME=value" sets NAME, "NAME" alone removes it.
   std::vector<std::string> environment;

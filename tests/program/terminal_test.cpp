@@ -762,6 +762,12 @@ void run_case(const TerminalCase& c, const termios& usual) {
     ASSERT_FALSE(core_folder->path.empty()) << "no folder for the core dump";
     launch.core_unlimited = true;
     launch.working_directory = core_folder->path;
+    // AddressSanitizer's runtime turns core dumps off at the start unless
+    // told otherwise; the row is about the program's own choice.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    launch.environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                 (asan != nullptr && *asan != '\0' ? ":" : "") +
+                                 "disable_coredump=0");
   }
   test_support::PtyRun run;
   std::string error;

@@ -22,6 +22,8 @@ volatile std::sig_atomic_t g_is_terminal = 0;
 volatile std::sig_atomic_t g_phase = static_cast<std::sig_atomic_t>(TerminalPhase::saved);
 // Counts the times the program was continued after a stop of its own.
 volatile std::sig_atomic_t g_continuations = 0;
+// Counts the changes of the terminal's size.
+volatile std::sig_atomic_t g_resizes = 0;
 
 // Signals whose default action ends the process; the terminal is put back
 // before they do. SIGABRT is among them because a failed assert, a sanitizer
@@ -157,6 +159,11 @@ void on_stop_signal(int sig) {
   errno = saved_errno;
 }
 
+// The kernel sends SIGWINCH to the terminal's foreground group when the
+// window's size changes; its default action is to ignore it. Only counted
+// here: the waits look at the count (wait_for_input).
+void on_resize(int) { g_resizes = g_resizes + 1; }
+
 // A signal that the parent set to be ignored stays ignored, and one that
 // already has a handler keeps it.
 bool has_default_action(int sig) {
@@ -174,6 +181,9 @@ void save_terminal_mode() {
     if (has_default_action(sig)) install(sig, on_ending_signal);
   }
   if (has_default_action(SIGTSTP)) install(SIGTSTP, on_stop_signal);
+  // SA_RESTART (install) keeps a read or write going through a resize;
+  // ppoll, which the kernel never restarts, ends on it.
+  if (has_default_action(SIGWINCH)) install(SIGWINCH, on_resize);
 }
 
 bool input_is_terminal() { return g_is_terminal != 0; }
@@ -194,23 +204,33 @@ bool saved_mode_echoes() { return (g_saved_mode.c_lflag & ECHO) != 0; }
 
 int continuations() { return g_continuations; }
 
-InputWait wait_for_input(int timeout_ms, int& continuations_seen) {
-  // SIGTSTP is held off from the look at the count to the start of the
-  // poll, and ppoll lets it in atomically: a stop in between still ends
-  // the poll, instead of leaving it blind to the stop until a key comes.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+int resizes() { return g_resizes; }
+
+InputWait wait_for_input(int timeout_ms, int& continuations_seen, int* resizes_seen) {
+  // SIGTSTP and SIGWINCH are held off from the look at the counts to the
+  // start of the poll, and ppoll lets them in atomically: a stop or a
+  // resize in between still ends the poll, instead of leaving it blind to
+  // it until a key comes.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGWINCH);
   sigset_t previous;
-  sigprocmask(SIG_BLOCK, &stop, &previous);
+  sigprocmask(SIG_BLOCK, &held, &previous);
   sigset_t open = previous;
   sigdelset(&open, SIGTSTP);
+  sigdelset(&open, SIGWINCH);
   timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
   InputWait result = InputWait::ready;
   for (;;) {
     if (g_continuations != continuations_seen) {
       continuations_seen = g_continuations;
       result = InputWait::continued;
+      break;
+    }
+    if (resizes_seen != nullptr && g_resizes != *resizes_seen) {
+      *resizes_seen = g_resizes;
+      result = InputWait::resized;
       break;
     }
     pollfd fd{STDIN_FILENO, POLLIN, 0};

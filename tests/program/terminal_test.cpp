@@ -57,6 +57,7 @@ struct Step {
   std::string_view keys = {};   // then type these
   int signal = 0;          // or send this signal to the program
   bool stops = false;      // then it stops, leaving the mode as it was before the run; SIGCONT follows
+  unsigned short columns = 0;  // or the terminal is resized to this many columns
 };
 
 // How the program is started.
@@ -314,6 +315,23 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPrompt, .mode = Mode::line_taken},
       {.after = "12", .keys = "3\r"}},
      {kPrompt, kPrompt, "il numero 123 ammette"},
+     {kRejection},
+     closes_by_key(0)},
+    // The row's last column stays empty, so a row 12 columns wide shows 11
+    // characters of the line, and the cursor after them; each resize
+    // blanks the row and writes its window anew at once, before any key,
+    // the cursor put back on its character (Home: the first).
+    {"AResizeLaysTheLineOutAgainAtOnce",
+     "a narrower and then a wider terminal while typing: the row is written again at each "
+     "resize, as the window of the line for the new width, and the line read is the one typed",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "897612484786617600"},
+      {.after = "897612484786617600", .columns = 12},
+      {.after = "\r\x1b[K84786617600", .keys = "3"},
+      {.after = "\r47866176003\x1b[K", .keys = "\x1b[H"},
+      {.after = "\r89761248478\x1b[K\r", .columns = 80},
+      {.after = "\r\x1b[K\r8976124847866176003\x1b[K\r", .keys = "\r"}},
+     {"il numero 8976124847866176003 ammette le seguenti 7 scomposizioni"},
      {kRejection},
      closes_by_key(0)},
 
@@ -785,6 +803,9 @@ void run_case(const TerminalCase& c, const termios& usual) {
     }
     if (step.signal != 0) {
       ASSERT_TRUE(run.send_signal(step.signal));
+    }
+    if (step.columns != 0) {
+      ASSERT_TRUE(run.resize(step.columns));
     }
     if (step.stops) {
       ASSERT_TRUE(run.wait_for_stop()) << "the program did not stop";

@@ -305,6 +305,13 @@ bool PtyRun::type_keys(std::string_view keys) {
 
 bool PtyRun::send_signal(int sig) const { return program_ > 0 && kill(program_, sig) == 0; }
 
+bool PtyRun::resize(unsigned short columns) {
+  winsize size{};
+  if (ioctl(master_.get(), TIOCGWINSZ, &size) != 0) return false;
+  size.ws_col = columns;
+  return ioctl(master_.get(), TIOCSWINSZ, &size) == 0;
+}
+
 void PtyRun::continue_program() {
   stopped_ = false;
   kill(program_, SIGCONT);

@@ -62,6 +62,9 @@ class PtyRun {
   bool send_signal(int sig) const;
   // Sends SIGCONT to a stopped program.
   void continue_program();
+  // Gives the terminal this many columns, its rows as they were: the kernel
+  // sends SIGWINCH to the terminal's foreground, the program.
+  bool resize(unsigned short columns);
 
   // Each wait returns false when the limit ran out first (or the program
   // ended before it could be true).

@@ -13,9 +13,9 @@
 namespace veldo {
 namespace {
 
-// No accepted line is longer than 19 bytes; keeping one more byte than that
-// keeps every verdict, whatever the length of the line.
-constexpr std::size_t kLineBytesKept = 20;
+// No accepted line is longer than the largest number's digits; keeping one
+// more byte than that keeps every verdict, whatever the length of the line.
+constexpr std::size_t kLineBytesKept = kLargestNumberDigits + 1;
 
 constexpr int kDecomposed = 0;
 constexpr int kRejected = 1;

@@ -75,7 +75,11 @@ std::string frame_row(std::string_view text) {
 
 std::string border_row() {
   std::string row(kFrameIndent);
-  for (int star = 0; star < 25; ++star) row += star == 0 ? "*" : " *";
+  // Stars in every other column, from the frame's left edge to its right:
+  // the frame's width is odd, so both edges hold one.
+  static_assert((kFrameInside + 2) % 2 == 1);
+  row += '*';
+  for (std::size_t column = 2; column < kFrameInside + 2; column += 2) row += " *";
   return row;
 }
 

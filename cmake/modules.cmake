@@ -29,9 +29,10 @@ endfunction()
 #   <target>_internals, for the module's own tests, fuzz targets and
 #   benchmarks.
 # veldo_module_headers(<target> <folder> INTERFACE|PRIVATE)
-#   Every header of <folder> for the users of a header-only helper library
-#   (INTERFACE: the test oracles, the fuzz targets' shared check), or for
-#   an executable's own sources (PRIVATE: the benchmarks).
+#   Every header of <folder> (not of its subfolders) for the users of a
+#   helper library (INTERFACE: the test oracles, the fuzz targets' shared
+#   check, the process harness), or for an executable's own sources
+#   (PRIVATE: the benchmarks).
 # <folder> is relative to the project root, e.g. "factoring" or
 # "tests/support"; it is published as-is, so includes keep that prefix.
 function(veldo_module_headers target folder)

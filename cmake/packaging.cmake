@@ -1,17 +1,21 @@
 # Installation and packages.
 #
 #   cmake --install <build> [--prefix <dir>]   (DESTDIR honoured)
-#   cpack -G DEB  --config <build>/CPackConfig.cmake   veldo_<version>_<arch>.deb
-#   cpack -G ZIP  --config <build>/CPackConfig.cmake   veldo-<version>-win64.zip,
+#   cpack -G DEB  --config <build>/CPackConfig.cmake   <build>/veldo_<version>_<arch>.deb
+#   cpack -G ZIP  --config <build>/CPackConfig.cmake   <build>/veldo-<version>-win64.zip,
 #                                                      from a Windows build
+#
+# Everything that the install takes is made by the `veldo` target, so that
+# `cmake --build <build> --target veldo` is enough before either command.
 #
 # What goes where is decided by install components, so that each package takes
 # exactly the files its platform expects:
 #
 #   program   the executable
 #   manual    the manual pages, English and Italian, gzip-compressed
-#   readme    README.md
-#   licence   LICENSE, for installs that have no Debian copyright file
+#   readme    README.md and the picture it shows; on Windows, README.txt
+#   licence   LICENSE (LICENSE.txt on Windows), for installs that have no
+#             Debian copyright file
 #   debian    the copyright file, the changelog and, for a static program, the
 #             lintian override; only in the .deb (EXCLUDE_FROM_ALL)
 #
@@ -20,18 +24,19 @@
 # the zip takes program, readme and licence. cmake/cpack_components.cmake
 # chooses them when cpack runs.
 #
-# Every file is the same for the same sources wherever they are built: the
-# pages are compressed with gzip -n (no name, no time in the header), and the
-# packages take their times from SOURCE_DATE_EPOCH. Run cpack under umask 022,
-# as dpkg-buildpackage does: CPack gives the members of the .deb's ar archive
-# the mode that the umask leaves.
+# Every file is the same for the same sources wherever they are built and
+# whatever the umask: the pages are compressed with gzip -n (no name, no time
+# in the header), the packages take their times from SOURCE_DATE_EPOCH, and
+# cmake/cpack_modes.cmake gives every mode that CPack would take from the
+# umask a fixed value.
 
 include(GNUInstallDirs)
 
 set(VELDO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
-# Directories made by the install keep the same mode whatever the umask of
-# whoever builds the package.
+# The mode asked for the directories that the install makes; mkdir still
+# takes the umask away from it, which cmake/cpack_modes.cmake undoes in the
+# packages.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -41,10 +46,23 @@ if(WIN32)
   if(MINGW)
     target_link_options(veldo PRIVATE LINKER:--no-insert-timestamp)
   endif()
-  # A zip for Windows users: the program and its two texts side by side.
+  # A zip for Windows users: the program and its two plain texts side by
+  # side, with Windows line ends, since Notepad before Windows 10 shows a
+  # file of bare LFs as one line. The sources keep LF; the copies are made
+  # again whenever a source changes.
+  function(veldo_crlf_copy source output)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${output} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endfunction()
+  veldo_crlf_copy(${VELDO_PACKAGING_DIR}/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt)
+  veldo_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt)
+
   install(TARGETS veldo RUNTIME DESTINATION . COMPONENT program)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT readme)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT licence)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt DESTINATION . COMPONENT readme)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt DESTINATION . COMPONENT licence)
 else()
   find_program(VELDO_GZIP gzip REQUIRED)
 
@@ -78,12 +96,18 @@ else()
   configure_file(${VELDO_PACKAGING_DIR}/debian/changelog ${changelog} COPYONLY)
   veldo_gzip_file(${changelog} ${changelog}.gz)
 
-  add_custom_target(veldo_documents ALL DEPENDS ${man_en}.gz ${man_it}.gz ${changelog}.gz)
+  # Part of the program's target: the install needs them, and the documented
+  # way to a package builds only that target.
+  add_custom_target(veldo_documents DEPENDS ${man_en}.gz ${man_it}.gz ${changelog}.gz)
+  add_dependencies(veldo veldo_documents)
 
   install(TARGETS veldo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES ${man_en}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   install(FILES ${man_it}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 COMPONENT manual)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT readme)
+  # Where README.md's link to it leads.
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/title-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
           COMPONENT readme)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT licence)
@@ -145,8 +169,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The packages land in the build folder, wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # Read by cpack, which passes on only variables named CPACK_*.
 set(CPACK_VELDO_BUILD_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_modes.cmake)
 
 include(CPack)

@@ -11,6 +11,9 @@
 
 namespace veldo {
 
+// What read_key returns when no key can come any more.
+inline constexpr int kEndOfInput = -1;
+
 // Reads one line: the bytes up to the first LF, which is consumed; a CR right
 // before that LF belongs to the line end. Nothing else is dropped or trimmed.
 // End of input ends the line; at a terminal that is Ctrl+D, after which the
@@ -38,8 +41,8 @@ void wait_for_key();
 // key_decoder.hpp): a character, or 0 for a key without one, whose PC
 // keyboard code the next call returns at once. At a terminal Ctrl+C is the
 // key 3 here, not a signal; the quit and suspend characters (Ctrl+\,
-// Ctrl+Z) keep their signals. Returns -1 at the end of input, or when the
-// input or the terminal's mode cannot be read or set.
+// Ctrl+Z) keep their signals. Returns kEndOfInput at the end of input, or
+// when the input or the terminal's mode cannot be read or set.
 int read_key();
 
 }  // namespace veldo

@@ -14,12 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/input.hpp"
 #include "console/key_decoder.hpp"
 
 namespace veldo {
 
-// What read_key returns when no key can come any more.
-inline constexpr int kEndOfInput = -1;
+// The most that one read of a pipe or a file takes: few system calls for a
+// large paste, and a bound on what one read adds to the queue.
+inline constexpr std::size_t kReadChunk = 64 * 1024;
 
 struct InputQueue {
   std::string bytes;  // read and not consumed yet, from `start` on

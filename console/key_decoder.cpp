@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/pc_keys.hpp"
+#include "console/utf8.hpp"
+
 namespace veldo {
 namespace {
 
@@ -41,16 +44,14 @@ bool is_final_byte(unsigned char b) { return b >= 0x40 && b <= 0x7e; }
 // letter names none.
 int letter_key(unsigned char final) {
   switch (final) {
-    case 'A': return 72;  // Up
-    case 'B': return 80;  // Down
-    case 'C': return 77;  // Right
-    case 'D': return 75;  // Left
-    case 'H': return 71;  // Home
-    case 'F': return 79;  // End
-    case 'P': return 59;  // F1
-    case 'Q': return 60;  // F2
-    case 'R': return 61;  // F3
-    case 'S': return 62;  // F4
+    case 'A': return pc_key::kUp;
+    case 'B': return pc_key::kDown;
+    case 'C': return pc_key::kRight;
+    case 'D': return pc_key::kLeft;
+    case 'H': return pc_key::kHome;
+    case 'F': return pc_key::kEnd;
+    case 'P': case 'Q': case 'R': case 'S':
+      return pc_key::kF1 + (final - 'P');  // F1..F4
     default: return 0;
   }
 }
@@ -58,18 +59,18 @@ int letter_key(unsigned char final) {
 // The key of ESC [ number ~ (the VT220 numbering); 0 when it names none.
 int tilde_key(int number) {
   switch (number) {
-    case 1: case 7: return 71;  // Home
-    case 4: case 8: return 79;  // End
-    case 2: return 82;          // Insert
-    case 3: return 83;          // Delete
-    case 5: return 73;          // Page Up
-    case 6: return 81;          // Page Down
+    case 1: case 7: return pc_key::kHome;
+    case 4: case 8: return pc_key::kEnd;
+    case 2: return pc_key::kInsert;
+    case 3: return pc_key::kDelete;
+    case 5: return pc_key::kPageUp;
+    case 6: return pc_key::kPageDown;
     case 11: case 12: case 13: case 14: case 15:
-      return 59 + (number - 11);  // F1..F5
+      return pc_key::kF1 + (number - 11);  // F1..F5
     case 17: case 18: case 19: case 20: case 21:
-      return 64 + (number - 17);  // F6..F10
-    case 23: return 133;        // F11
-    case 24: return 134;        // F12
+      return pc_key::kF6 + (number - 17);  // F6..F10
+    case 23: return pc_key::kF11;
+    case 24: return pc_key::kF12;
     default: return 0;
   }
 }
@@ -97,7 +98,7 @@ bool decode_linux_function_key(std::string_view bytes, bool more_may_come, KeyPr
   }
   const unsigned char final = byte_at(bytes, 3);
   if (final >= 'A' && final <= 'E') {
-    key = without_character(59 + (final - 'A'), 4);
+    key = without_character(pc_key::kF1 + (final - 'A'), 4);
   } else {
     key = unknown_sequence(is_final_byte(final) ? 4 : 3);
   }
@@ -159,30 +160,6 @@ bool decode_escape(std::string_view bytes, bool more_may_come, KeyPress& key) {
   return true;
 }
 
-// Bytes in a well-formed UTF-8 character that begins with `lead`; 1 for a
-// byte that begins none (ASCII, a stray continuation byte, C0, C1, F5..FF).
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 1;
-}
-
-// Whether `b` may stand at position `i` (1..3) of a character led by `lead`.
-// The narrower ranges after E0, ED, F0 and F4 keep out overlong forms,
-// surrogates and code points above U+10FFFF.
-bool is_continuation(unsigned char lead, std::size_t i, unsigned char b) {
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (i == 1) {
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  }
-  return b >= low && b <= high;
-}
-
 bool decode_utf8(std::string_view bytes, bool more_may_come, KeyPress& key) {
   const unsigned char lead = byte_at(bytes, 0);
   const std::size_t length = utf8_length(lead);
@@ -194,7 +171,7 @@ bool decode_utf8(std::string_view bytes, bool more_may_come, KeyPress& key) {
       return true;
     }
     const unsigned char b = byte_at(bytes, i);
-    if (!is_continuation(lead, i, b)) {
+    if (!is_utf8_continuation(lead, i, b)) {
       key = character(lead, i);  // broken: `b` is the next key
       return true;
     }
@@ -213,7 +190,7 @@ bool decode_key(std::string_view bytes, bool more_may_come, KeyPress& key) {
   // Ctrl+Space and Ctrl+@ send NUL; the PC keyboard reports that key as 0
   // followed by 3, and a lone 0 would announce a code that never comes.
   if (first == 0) {
-    key = without_character(3, 1);
+    key = without_character(pc_key::kCtrlSpace, 1);
     return true;
   }
   if (utf8_length(first) > 1) return decode_utf8(bytes, more_may_come, key);

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_keys.hpp"
+#include "console/utf8.hpp"
+
 namespace veldo {
 namespace {
 
@@ -20,13 +23,6 @@ constexpr int kCtrlE = 0x05;
 constexpr int kDelete = 0x7f;
 constexpr int kBackspace = 0x08;
 
-// PC keyboard codes of the keys without a character that edit the line.
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kHome = 71;
-constexpr int kEnd = 79;
-constexpr int kDeleteKey = 83;
-
 // The first code point of the Latin-1 block's printable half: U+0080 to
 // U+009F are the C1 controls, which a terminal obeys instead of showing.
 constexpr int kFirstPrintableAboveAscii = 0xa0;
@@ -35,10 +31,7 @@ constexpr int kFirstPrintableAboveAscii = 0xa0;
 // a UTF-8 lead byte tells the length.
 std::size_t character_length(std::string_view bytes, std::size_t at, bool utf8) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (!utf8 || lead < 0x80) return 1;
-  if (lead >= 0xf0) return 4;
-  if (lead >= 0xe0) return 3;
-  return 2;
+  return utf8 ? utf8_length(lead) : 1;
 }
 
 // The byte offset of character `index` (at most the line's length).
@@ -54,29 +47,6 @@ std::size_t characters_in(std::string_view bytes, bool utf8) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < bytes.size(); at += character_length(bytes, at, utf8)) ++count;
   return count;
-}
-
-// UTF-8 of a code point, for telling a whole character from the bytes of a
-// broken one that the decoder hands over as one key.
-std::string utf8_of(int code_point) {
-  std::string out;
-  const auto cp = static_cast<unsigned>(code_point);
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  }
-  return out;
 }
 
 void insert(LineState& line, std::string_view character, bool utf8) {
@@ -150,19 +120,19 @@ LineOutcome edit_with_byte(LineState& line, int byte, const EditingRules& rules)
 
 void edit_with_pc_key(LineState& line, int pc_code, bool utf8) {
   switch (pc_code) {
-    case kLeft:
+    case pc_key::kLeft:
       if (line.cursor > 0) --line.cursor;
       break;
-    case kRight:
+    case pc_key::kRight:
       line.cursor = std::min(line.cursor + 1, characters_in(line.bytes, utf8));
       break;
-    case kHome:
+    case pc_key::kHome:
       line.cursor = 0;
       break;
-    case kEnd:
+    case pc_key::kEnd:
       line.cursor = characters_in(line.bytes, utf8);
       break;
-    case kDeleteKey:
+    case pc_key::kDelete:
       delete_at_cursor(line, utf8);
       break;
     default:
@@ -188,6 +158,8 @@ LineOutcome edit_line(LineState& line, const KeyPress& key, std::string_view key
   // Several bytes: an escape sequence that names no key, a UTF-8
   // character, or the bytes of a broken one.
   if (line.utf8) {
+    // Re-encoding tells a whole character from the bytes of a broken one
+    // that the decoder hands over as one key.
     if (key.code >= kFirstPrintableAboveAscii && utf8_of(key.code) == key_bytes) {
       insert(line, key_bytes, true);
     }

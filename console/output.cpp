@@ -10,11 +10,9 @@
 namespace veldo {
 namespace {
 
-// Large enough that a report of tens of thousands of pairs costs a few
-// hundred system calls, small enough to stay in cache. Output is written in
-// blocks of this size while nothing waits: every wait flushes first, so a
-// block never holds back text that the user must see.
-constexpr std::size_t kBlockSize = 128 * 1024;
+// Output is written in blocks while nothing waits: every wait flushes
+// first, so a block never holds back text that the user must see.
+constexpr std::size_t kBlockSize = kOutputBlockSize;
 
 // The program's texts as they were given. What is gathered always ends
 // between two whole texts, so it never ends inside a UTF-8 character.

@@ -24,9 +24,22 @@ inline constexpr std::size_t kMaxOutputSpace = 16 * 1024;
 char* output_space();
 void commit_output(std::size_t size);
 
-// Writes out everything gathered so far. A failed write (closed pipe, full
-// disk) is given up silently: the run goes on and its exit status stays.
+// Writes out everything gathered so far. A write that fails ends the run
+// there (output_device.hpp): a reader of standard output that has gone,
+// silently, as it ends cat; any other failure (a full disk, an I/O error, a
+// closed or read-only descriptor) with one line on standard error and
+// kOutputLostStatus.
 void flush_output();
+
+// The exit status of a run whose standard output failed other than by
+// losing its reader: apart from 0 (the report) and 1 (the input rejected),
+// so that a script tells a lost report from either.
+inline constexpr int kOutputLostStatus = 2;
+
+// Under Windows, the exit status of a run whose reader of standard output
+// has gone: the status that a POSIX shell reports for the Linux program,
+// which SIGPIPE ends there.
+inline constexpr int kReaderGoneStatus = 141;
 
 // The last line of what was written out that shows more than spaces, and
 // the line ends after it: " Immettere ... ---> \n\n\r" while the line is

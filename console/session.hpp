@@ -3,8 +3,9 @@
 namespace veldo {
 
 // Prepares the console for one run; call once before any other console
-// operation. A closed reader of standard output must not kill the program:
-// its writes are given up and the run goes on to its exit status. When
+// operation. SIGPIPE is ignored, so that a write to a pipe without a reader
+// fails with EPIPE and the run is ended by the output (output_device.hpp),
+// with the terminal's mode put back first. When
 // standard input is a terminal its mode is saved here, and a signal that
 // ends or stops the process puts that mode back first.
 void open_console();

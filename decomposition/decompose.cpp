@@ -78,7 +78,6 @@ void write_heading(std::string_view n) {
   write_text(kShortRule);
 }
 
-// Pair numbers are 1-based: the first pair is "Scomposizione (1)".
 // One pair's factors and the digit counts of each, which change rarely
 // from one pair to the next.
 struct Factors {
@@ -119,6 +118,7 @@ char* put_pair_block(char* out, const DecimalCounter& number, const Factors& fac
 }
 
 void write_pair_blocks(const PairTable& pairs, const ProductAndRule& product_and_rule) {
+  // Pair numbers are 1-based: the first pair is "Scomposizione (1)".
   DecimalCounter number(1);
   FactorReader factors{pairs, {}, {}};
   for (std::size_t j = 0; j < pairs.size();) {

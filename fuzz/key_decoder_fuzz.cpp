@@ -15,39 +15,15 @@
 #include <string_view>
 
 #include "console/key_decoder.hpp"
+#include "console/pc_keys.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "tests/support/reference_utf8.hpp"
 
 namespace veldo::fuzz {
 namespace {
 
 bool same_key(const KeyPress& a, const KeyPress& b) {
   return a.code == b.code && a.extended_code == b.extended_code && a.length == b.length;
-}
-
-bool is_pc_code(int code) {
-  return code == 3 || (code >= 59 && code <= 68) || (code >= 71 && code <= 83) || code == 133 ||
-         code == 134;
-}
-
-std::string utf8(int code_point) {
-  const auto c = static_cast<std::uint32_t>(code_point);
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-  return out;
 }
 
 // A key that no decoder writes: it shows whether "need more" wrote.
@@ -64,20 +40,22 @@ void check_key(std::string_view bytes, const KeyPress& key) {
   require(key.length >= 1 && key.length <= bytes.size(), "a key is 1 to all of the bytes");
   if (key.extended_code != kNoExtendedCode) {
     require(key.code == 0, "a key with a PC code to follow has no character");
-    require(is_pc_code(key.extended_code), "the PC code is one of the table's");
+    require(pc_key::is_extended_code(key.extended_code), "the PC code is one of the table's");
     return;
   }
   require(key.code >= 1 && key.code <= 0x10ffff, "a character is a code point other than 0");
-  require(key.code < 0xd800 || key.code > 0xdfff, "a character is no surrogate");
+  require(!test_support::reference_is_surrogate(static_cast<std::uint32_t>(key.code)),
+          "a character is no surrogate");
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (key.length > 1 && first != 0x1b && utf8(key.code) != bytes.substr(0, key.length)) {
+  if (key.length > 1 && first != 0x1b && test_support::reference_utf8(static_cast<std::uint32_t>(key.code)) !=
+                                           bytes.substr(0, key.length)) {
     // A character cut short, by the end or by a byte that cannot continue
     // it: the bytes so far are one key, named by its lead byte.
-    const std::size_t whole = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
+    const std::size_t whole = test_support::reference_lead_length(first);
     bool continued = true;
     for (std::size_t i = 1; i < key.length; ++i) {
       const auto b = static_cast<unsigned char>(bytes[i]);
-      continued = continued && b >= 0x80 && b <= 0xbf;
+      continued = continued && test_support::reference_is_continuation(b);
     }
     require(key.code == first && first >= 0xc2 && first <= 0xf4 && key.length < whole &&
                 continued,

@@ -17,6 +17,8 @@
 #include "console/key_decoder.hpp"
 #include "console/line_editor.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "tests/support/reference_utf8.hpp"
+#include "tests/support/terminal_row.hpp"
 
 namespace veldo::fuzz {
 namespace {
@@ -24,9 +26,7 @@ namespace {
 // Bytes of the character at `at`: the editor keeps whole characters, so a
 // UTF-8 lead byte tells the length.
 std::size_t character_length(std::string_view bytes, std::size_t at, bool utf8) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (!utf8 || lead < 0x80) return 1;
-  return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+  return utf8 ? test_support::reference_lead_length(static_cast<unsigned char>(bytes[at])) : 1;
 }
 
 std::vector<std::string> characters_of(std::string_view bytes, bool utf8) {
@@ -58,47 +58,19 @@ void check_line(const LineState& line) {
     std::uint32_t code_point = lead & (c.size() == 2 ? 0x1f : c.size() == 3 ? 0x0f : 0x07);
     for (std::size_t i = 1; i < c.size(); ++i) {
       const auto b = static_cast<unsigned char>(c[i]);
-      require(b >= 0x80 && b <= 0xbf, "continuation bytes follow a lead byte");
+      require(test_support::reference_is_continuation(b), "continuation bytes follow a lead byte");
       code_point = (code_point << 6) | (b & 0x3f);
     }
-    const std::size_t shortest = code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
-    require(code_point >= 0xa0 && shortest == c.size() && code_point <= 0x10ffff &&
-                (code_point < 0xd800 || code_point > 0xdfff),
+    require(code_point >= 0xa0 && code_point <= 0x10ffff &&
+                test_support::reference_utf8(code_point) == c &&
+                !test_support::reference_is_surrogate(code_point),
             "a UTF-8 character is well formed, shortest, and no C1 control");
   }
 }
 
-// The row as a terminal keeps it: CR, ESC [ K and characters one column
-// each are all the drawing may contain.
-struct Row {
-  std::vector<std::string> cells;
-  std::size_t cursor = 0;
-
-  void receive(std::string_view bytes, bool utf8) {
-    for (std::size_t at = 0; at < bytes.size();) {
-      if (bytes[at] == '\r') {
-        cursor = 0;
-        ++at;
-        continue;
-      }
-      if (bytes.substr(at, 3) == "\x1b[K") {
-        for (std::size_t c = cursor; c < cells.size(); ++c) cells[c].clear();
-        at += 3;
-        continue;
-      }
-      const std::size_t length = character_length(bytes, at, utf8);
-      require(at + length <= bytes.size(), "the drawing writes whole characters");
-      require(static_cast<unsigned char>(bytes[at]) >= 0x20 && bytes[at] != 0x7f,
-              "the drawing holds no control but CR and ESC [ K");
-      require(cursor + 1 < cells.size(), "no character is written into the row's last column");
-      cells[cursor] = std::string(bytes.substr(at, length));
-      ++cursor;
-      at += length;
-    }
-  }
-};
-
-void check_drawing(const LineState& line, const Row& row) {
+void check_drawing(const LineState& line, const test_support::TerminalRow& row) {
+  require(!row.unknown_byte, "the drawing holds no control but CR and ESC [ K");
+  require(!row.wrapped, "no character is written into the row's last column");
   const std::vector<std::string> characters = characters_of(line.bytes, line.utf8);
   require(line.first_shown <= line.cursor, "the window begins at or before the cursor");
   require(row.cursor == line.cursor - line.first_shown, "the row's cursor is the line's");
@@ -125,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // printable ones into editing ones.
     rules = EditingRules{'#', '@', 0x02, 0x1a};
   }
-  fuzz::Row row;
-  row.cells.resize(columns);
+  test_support::TerminalRow row(columns);
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   while (!rest.empty()) {
     KeyPress key;

@@ -14,6 +14,9 @@ namespace veldo {
 // The largest value that the program accepts: one less than 9 x 10^18.
 inline constexpr std::uint64_t kLargestNumber = 8'999'999'999'999'999'999ULL;
 
+// The digits of kLargestNumber: no accepted text is longer.
+inline constexpr std::size_t kLargestNumberDigits = 19;
+
 // Accepts exactly the decimal text of 0 to kLargestNumber. On success stores
 // the value in `number` and returns true; on rejection returns false and
 // leaves `number` untouched.

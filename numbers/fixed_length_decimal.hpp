@@ -12,11 +12,13 @@
 // instead of from its digits, so the next piece's place never waits for a
 // division.
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "numbers/decimal.hpp"
 
@@ -39,11 +41,12 @@ inline constexpr std::array<char, 40000> kDigitQuads = [] {
 
 inline constexpr std::uint64_t kChunk = 100'000'000;  // 10^8
 
-// Exactly kLength digits of value, leading zeros included.
+// Exactly kLength digits of value, leading zeros included, in the
+// arithmetic of U (a 32-bit value divides by 32-bit constants).
 // Precondition: value < 10^kLength.
-template <int kLength>
-inline void write_digits(char* out, std::uint64_t value) {
-  static_assert(kLength >= 1 && kLength <= 20);
+template <int kLength, class U>
+inline void write_digits(char* out, U value) {
+  static_assert(kLength >= 1 && kLength <= std::numeric_limits<U>::digits10 + 1);
   if constexpr (kLength > 16) {
     constexpr std::uint64_t kTwoChunks = kChunk * kChunk;
     const std::uint64_t rest = value % kTwoChunks;
@@ -51,8 +54,9 @@ inline void write_digits(char* out, std::uint64_t value) {
     write_digits<8>(out + kLength - 16, rest / kChunk);
     write_digits<8>(out + kLength - 8, rest % kChunk);
   } else if constexpr (kLength > 8) {
-    write_digits<kLength - 8>(out, value / kChunk);
-    write_digits<8>(out + kLength - 8, value % kChunk);
+    constexpr U kChunkOfU = kChunk;
+    write_digits<kLength - 8>(out, value / kChunkOfU);
+    write_digits<8>(out + kLength - 8, value % kChunkOfU);
   } else if constexpr (kLength > 4) {
     const auto small = static_cast<std::uint32_t>(value);
     write_digits<kLength - 4>(out, small / 10000);
@@ -61,6 +65,39 @@ inline void write_digits(char* out, std::uint64_t value) {
     // The last kLength of the four digits, the rest being leading zeros.
     std::memcpy(out, &kDigitQuads[4 * static_cast<std::uint32_t>(value) + 4 - kLength], kLength);
   }
+}
+
+// put_digits for either width: one jump on the length to a rendering
+// unrolled for it. Lengths past U's widest (ten digits for 32 bits) break
+// the precondition; they share the widest rendering so that both widths
+// keep one table.
+template <class U>
+[[gnu::always_inline]] inline char* put_digits_of(char* out, U value, std::size_t length) {
+  constexpr int kMost = std::numeric_limits<U>::digits10 + 1;
+  assert(length >= 1 && length <= static_cast<std::size_t>(kMost));
+  switch (length) {
+    case 1: write_digits<1>(out, value); break;
+    case 2: write_digits<2>(out, value); break;
+    case 3: write_digits<3>(out, value); break;
+    case 4: write_digits<4>(out, value); break;
+    case 5: write_digits<5>(out, value); break;
+    case 6: write_digits<6>(out, value); break;
+    case 7: write_digits<7>(out, value); break;
+    case 8: write_digits<8>(out, value); break;
+    case 9: write_digits<9>(out, value); break;
+    case 10: write_digits<10>(out, value); break;
+    case 11: write_digits<std::min(11, kMost)>(out, value); break;
+    case 12: write_digits<std::min(12, kMost)>(out, value); break;
+    case 13: write_digits<std::min(13, kMost)>(out, value); break;
+    case 14: write_digits<std::min(14, kMost)>(out, value); break;
+    case 15: write_digits<std::min(15, kMost)>(out, value); break;
+    case 16: write_digits<std::min(16, kMost)>(out, value); break;
+    case 17: write_digits<std::min(17, kMost)>(out, value); break;
+    case 18: write_digits<std::min(18, kMost)>(out, value); break;
+    case 19: write_digits<std::min(19, kMost)>(out, value); break;
+    default: write_digits<kMost>(out, value); break;
+  }
+  return out + length;
 }
 
 inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
@@ -79,56 +116,13 @@ inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 // Precondition: 1 <= length <= kMaxDecimalDigits and length is the digit
 // count of value (leading zeros are written for a longer length).
 [[gnu::always_inline]] inline char* put_digits(char* out, std::uint64_t value, std::size_t length) {
-  using fixed_length_detail::write_digits;
-  switch (length) {
-    case 1: write_digits<1>(out, value); break;
-    case 2: write_digits<2>(out, value); break;
-    case 3: write_digits<3>(out, value); break;
-    case 4: write_digits<4>(out, value); break;
-    case 5: write_digits<5>(out, value); break;
-    case 6: write_digits<6>(out, value); break;
-    case 7: write_digits<7>(out, value); break;
-    case 8: write_digits<8>(out, value); break;
-    case 9: write_digits<9>(out, value); break;
-    case 10: write_digits<10>(out, value); break;
-    case 11: write_digits<11>(out, value); break;
-    case 12: write_digits<12>(out, value); break;
-    case 13: write_digits<13>(out, value); break;
-    case 14: write_digits<14>(out, value); break;
-    case 15: write_digits<15>(out, value); break;
-    case 16: write_digits<16>(out, value); break;
-    case 17: write_digits<17>(out, value); break;
-    case 18: write_digits<18>(out, value); break;
-    case 19: write_digits<19>(out, value); break;
-    default: write_digits<20>(out, value); break;
-  }
-  return out + length;
+  return fixed_length_detail::put_digits_of(out, value, length);
 }
 
 // put_digits for a value below 2^32, which has at most ten digits, with
 // 32-bit arithmetic throughout.
 [[gnu::always_inline]] inline char* put_digits(char* out, std::uint32_t value, std::size_t length) {
-  using fixed_length_detail::write_digits;
-  constexpr std::uint32_t kChunk = 100'000'000;
-  switch (length) {
-    case 1: write_digits<1>(out, value); break;
-    case 2: write_digits<2>(out, value); break;
-    case 3: write_digits<3>(out, value); break;
-    case 4: write_digits<4>(out, value); break;
-    case 5: write_digits<5>(out, value); break;
-    case 6: write_digits<6>(out, value); break;
-    case 7: write_digits<7>(out, value); break;
-    case 8: write_digits<8>(out, value); break;
-    case 9:
-      write_digits<1>(out, value / kChunk);
-      write_digits<8>(out + 1, value % kChunk);
-      break;
-    default:
-      write_digits<2>(out, value / kChunk);
-      write_digits<8>(out + 2, value % kChunk);
-      break;
-  }
-  return out + length;
+  return fixed_length_detail::put_digits_of(out, value, length);
 }
 
 // The digit count of the values of a sequence, kept from one value to the

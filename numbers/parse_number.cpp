@@ -3,10 +3,10 @@
 namespace veldo {
 
 bool parse_number(std::string_view text, std::uint64_t& number) {
-  // 19 digits are enough for every accepted value; 10^19 - 1 < 2^64, so the
-  // accumulator below cannot wrap for a text of at most 19 digits.
-  constexpr std::size_t kMaxDigits = 19;
-  if (text.empty() || text.size() > kMaxDigits) return false;
+  // 10^19 - 1 < 2^64, so the accumulator below cannot wrap for a text of
+  // at most kLargestNumberDigits digits.
+  static_assert(kLargestNumberDigits <= 19);
+  if (text.empty() || text.size() > kLargestNumberDigits) return false;
   if (text[0] == '0' && text.size() > 1) return false;
 
   std::uint64_t value = 0;

@@ -24,8 +24,6 @@ namespace {
 // ends the line, not the input.
 bool reading_line = false;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-
 // How long the rest of a key may take after its first byte: a terminal sends
 // a whole escape sequence at once, and a lone ESC is the Escape key when
 // nothing follows within this time (vim's ttimeoutlen is 100 ms as well).
@@ -72,16 +70,25 @@ bool descriptor_ready(int timeout_ms) {
 // Blocks until standard input is ready, or until `timeout_ms` (-1: no
 // limit) has passed, which is the false result. When the program is
 // stopped and continued meanwhile, `draw_again` puts back what the wait
-// shows, and the wait goes on.
-template <typename DrawAgain>
-bool wait_readable(int timeout_ms, int& continuations_seen, DrawAgain draw_again) {
+// shows, and the wait goes on; when the terminal changes its size and
+// `resizes_seen` is given, `lay_out_again` does.
+template <typename DrawAgain, typename LayOutAgain>
+bool wait_readable(int timeout_ms, int& continuations_seen, int* resizes_seen,
+                   DrawAgain draw_again, LayOutAgain lay_out_again) {
   for (;;) {
-    switch (wait_for_input(timeout_ms, continuations_seen)) {
+    switch (wait_for_input(timeout_ms, continuations_seen, resizes_seen)) {
       case InputWait::ready: return true;
       case InputWait::timed_out: return false;
       case InputWait::continued: draw_again(); break;
+      case InputWait::resized: lay_out_again(); break;
     }
   }
+}
+
+// A wait whose message the terminal keeps through a resize by itself.
+template <typename DrawAgain>
+bool wait_readable(int timeout_ms, int& continuations_seen, DrawAgain draw_again) {
+  return wait_readable(timeout_ms, continuations_seen, nullptr, draw_again, [] {});
 }
 
 // After a stop the shell has had the screen: the message of the wait goes
@@ -115,6 +122,17 @@ std::string edit_line_at_terminal(std::size_t max_kept, int continuations_seen) 
     draw_last_line_again();
     show("");
   };
+  // A new width moves the window over the line, and the terminal itself
+  // may have cut the row: the row is blanked and the window written whole,
+  // at once, so that it never shows what the line does not hold.
+  int resizes_seen = resizes();
+  const auto lay_out_again = [&] {
+    if (!echo) return;
+    forget_drawing(line);
+    std::string text = "\r\x1b[K";
+    text += draw_line(line, terminal_columns());
+    write_to_terminal(text);
+  };
   LineOutcome outcome = LineOutcome::editing;
   while (outcome == LineOutcome::editing && !in.at_end) {
     KeyPress key;
@@ -123,7 +141,8 @@ std::string edit_line_at_terminal(std::size_t max_kept, int continuations_seen) 
       // A paste arrives faster than it could be drawn key by key: the row
       // is drawn once nothing more is waiting.
       if (!key_begun && !descriptor_ready(0)) show("");
-      if (wait_readable(key_begun ? kRestOfKeyMs : -1, continuations_seen, draw_again)) {
+      if (wait_readable(key_begun ? kRestOfKeyMs : -1, continuations_seen, &resizes_seen,
+                        draw_again, lay_out_again)) {
         if (fill(1) || !key_begun) continue;
       }
       // Nothing more of this key came: what did is one key.
@@ -186,7 +205,7 @@ int read_key() {
   if (take_kept_code(in, code)) return code;
   int continuations_seen = continuations();
   const TerminalPhase previous = terminal_phase();
-  if (!set_terminal_phase(TerminalPhase::key_read)) return -1;
+  if (!set_terminal_phase(TerminalPhase::key_read)) return kEndOfInput;
   // At a terminal one byte is read at a time, so the bytes after this key
   // stay in the terminal's queue, where the next wait, or the shell after
   // the exit, finds them.
@@ -210,7 +229,7 @@ int read_key() {
     in.consume(key.length);
     code = hand_out(in, key);
   }
-  if (!set_terminal_phase(previous)) return -1;
+  if (!set_terminal_phase(previous)) return kEndOfInput;
   return code;
 }
 

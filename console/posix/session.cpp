@@ -8,6 +8,8 @@
 namespace veldo {
 
 void open_console() {
+  // A reader that goes must not kill the program in the middle of a write:
+  // the failed write ends the run itself, after the terminal's mode is back.
   std::signal(SIGPIPE, SIG_IGN);
   save_terminal_mode();
 }

@@ -22,7 +22,9 @@ bool takes_escape_sequences(const char* term);
 // terminal is, else the same terminal opened by its name.
 bool terminal_display_available();
 
-// Writes to that terminal; gives up silently, as the program's output does.
+// Writes to that terminal. A failure is given up silently: the echo is no
+// part of the program's output, and a terminal that goes away hangs up,
+// which ends the run by SIGHUP.
 void write_to_terminal(std::string_view bytes);
 
 // The terminal's width in columns; 80 when it does not say.

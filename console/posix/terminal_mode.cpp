@@ -4,6 +4,8 @@
 #include <csignal>
 
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <time.h>
 #include <termios.h>
@@ -20,6 +22,8 @@ volatile std::sig_atomic_t g_is_terminal = 0;
 volatile std::sig_atomic_t g_phase = static_cast<std::sig_atomic_t>(TerminalPhase::saved);
 // Counts the times the program was continued after a stop of its own.
 volatile std::sig_atomic_t g_continuations = 0;
+// Counts the changes of the terminal's size.
+volatile std::sig_atomic_t g_resizes = 0;
 
 // Signals whose default action ends the process; the terminal is put back
 // before they do. SIGABRT is among them because a failed assert, a sanitizer
@@ -102,8 +106,26 @@ void raise_with_default_action(int sig) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// SIGQUIT here is the user's Ctrl+\, the way out of a long list of
+// pauses, not a fault: a core file of it would only be litter in the
+// folder. The soft limit 0 stops a core written to a file; a core_pattern
+// that pipes to a program (systemd-coredump, apport) is started by the
+// kernel whatever the limit, so the process also stops being dumpable.
+// Both are plain system calls, safe in a handler. SIGABRT keeps the user's
+// settings, and so do the signals of a real crash (SIGSEGV, SIGBUS), which
+// have no handler here.
+void forgo_core_file() {
+  rlimit core{};
+  if (getrlimit(RLIMIT_CORE, &core) == 0) {
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+  }
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 void on_ending_signal(int sig) {
   put_back_saved_mode();
+  if (sig == SIGQUIT) forgo_core_file();
   // The parent (a shell) learns that the program died of this signal, as
   // it would have without the handler.
   raise_with_default_action(sig);
@@ -137,6 +159,11 @@ void on_stop_signal(int sig) {
   errno = saved_errno;
 }
 
+// The kernel sends SIGWINCH to the terminal's foreground group when the
+// window's size changes; its default action is to ignore it. Only counted
+// here: the waits look at the count (wait_for_input).
+void on_resize(int) { g_resizes = g_resizes + 1; }
+
 // A signal that the parent set to be ignored stays ignored, and one that
 // already has a handler keeps it.
 bool has_default_action(int sig) {
@@ -154,6 +181,9 @@ void save_terminal_mode() {
     if (has_default_action(sig)) install(sig, on_ending_signal);
   }
   if (has_default_action(SIGTSTP)) install(SIGTSTP, on_stop_signal);
+  // SA_RESTART (install) keeps a read or write going through a resize;
+  // ppoll, which the kernel never restarts, ends on it.
+  if (has_default_action(SIGWINCH)) install(SIGWINCH, on_resize);
 }
 
 bool input_is_terminal() { return g_is_terminal != 0; }
@@ -174,23 +204,33 @@ bool saved_mode_echoes() { return (g_saved_mode.c_lflag & ECHO) != 0; }
 
 int continuations() { return g_continuations; }
 
-InputWait wait_for_input(int timeout_ms, int& continuations_seen) {
-  // SIGTSTP is held off from the look at the count to the start of the
-  // poll, and ppoll lets it in atomically: a stop in between still ends
-  // the poll, instead of leaving it blind to the stop until a key comes.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+int resizes() { return g_resizes; }
+
+InputWait wait_for_input(int timeout_ms, int& continuations_seen, int* resizes_seen) {
+  // SIGTSTP and SIGWINCH are held off from the look at the counts to the
+  // start of the poll, and ppoll lets them in atomically: a stop or a
+  // resize in between still ends the poll, instead of leaving it blind to
+  // it until a key comes.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGWINCH);
   sigset_t previous;
-  sigprocmask(SIG_BLOCK, &stop, &previous);
+  sigprocmask(SIG_BLOCK, &held, &previous);
   sigset_t open = previous;
   sigdelset(&open, SIGTSTP);
+  sigdelset(&open, SIGWINCH);
   timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
   InputWait result = InputWait::ready;
   for (;;) {
     if (g_continuations != continuations_seen) {
       continuations_seen = g_continuations;
       result = InputWait::continued;
+      break;
+    }
+    if (resizes_seen != nullptr && g_resizes != *resizes_seen) {
+      *resizes_seen = g_resizes;
+      result = InputWait::resized;
       break;
     }
     pollfd fd{STDIN_FILENO, POLLIN, 0};

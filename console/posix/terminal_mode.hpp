@@ -47,16 +47,23 @@ bool saved_mode_echoes();
 // another program may have used it.
 int continuations();
 
+// How many times the terminal has changed its size (SIGWINCH). The line
+// being typed is laid out again for the new width at once, not at the
+// next key.
+int resizes();
+
 enum class InputWait {
   ready,      // standard input has a byte, or something to say about its end
   timed_out,
   continued,  // the program was stopped and continued since `continuations_seen`
+  resized,    // the terminal changed its size since `*resizes_seen`
 };
 
 // Waits up to `timeout_ms` (-1: no limit) until standard input is ready,
-// or until the program has been continued after a stop; in that case
-// `continuations_seen` is brought up to date. Retries on EINTR.
-InputWait wait_for_input(int timeout_ms, int& continuations_seen);
+// or until the program has been continued after a stop, or, unless
+// `resizes_seen` is nullptr, until the terminal has changed its size; the
+// count seen is then brought up to date. Retries on EINTR.
+InputWait wait_for_input(int timeout_ms, int& continuations_seen, int* resizes_seen = nullptr);
 
 // Puts the terminal in the mode of `phase`. Returns false when the mode
 // cannot be set; true, touching nothing, when standard input is no terminal.

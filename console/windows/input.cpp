@@ -8,6 +8,7 @@
 #include "console/input_queue.hpp"
 #include "console/key_decoder.hpp"
 #include "console/output.hpp"
+#include "console/utf8.hpp"
 #include "console/virtual_keys.hpp"
 #include "console/windows/console_state.hpp"
 
@@ -19,7 +20,6 @@
 namespace veldo {
 namespace {
 
-constexpr std::size_t kStreamChunk = 64 * 1024;
 // A console read returns one line at most; older consoles refuse reads of
 // more than about 64 KiB.
 constexpr std::size_t kConsoleChunk = 4096;
@@ -35,7 +35,7 @@ bool valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE
 // A failing read, ERROR_BROKEN_PIPE included, is the end of input.
 bool fill_from_stream() {
   InputQueue& in = input_queue();
-  char chunk[kStreamChunk];
+  char chunk[kReadChunk];
   DWORD got = 0;
   if (!valid(input_handle()) ||
       ReadFile(input_handle(), chunk, sizeof chunk, &got, nullptr) == 0 || got == 0) {
@@ -92,9 +92,6 @@ bool is_key_press(const INPUT_RECORD& event) {
   return event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown != 0 &&
          !is_modifier(event.Event.KeyEvent.wVirtualKeyCode);
 }
-
-bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The console queue holds a key press. Consumes nothing.
 bool console_key_queued() {
@@ -188,8 +185,7 @@ int read_console_key() {
     if (unit == 0) {
       key = KeyPress{0, extended_code_of_key(pressed.wVirtualKeyCode, pressed.wVirtualScanCode), 1};
     } else if (is_low_surrogate(unit) && high_surrogate != 0) {
-      key = KeyPress{0x10000 + ((high_surrogate - 0xD800) << 10) + (unit - 0xDC00),
-                     kNoExtendedCode, 1};
+      key = KeyPress{code_point_of_surrogates(high_surrogate, unit), kNoExtendedCode, 1};
     } else {
       key = KeyPress{unit, kNoExtendedCode, 1};
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_decoder.hpp"
+#include "tests/support/terminal_row.hpp"
 
 namespace veldo {
 namespace {
@@ -149,49 +150,6 @@ TEST(LineEditor, KeepsAtMostItsCapacityWhateverIsTyped) {
   EXPECT_EQ("12", line.bytes);
 }
 
-// A terminal row as far as the line's drawing needs one: CR, ESC [ K and
-// characters one column each, with a write into the last column counted as
-// a wrap, which the drawing must never cause.
-struct Row {
-  std::size_t columns;
-  std::vector<std::string> cells;
-  std::size_t cursor = 0;
-  bool wrapped = false;
-  bool unknown_byte = false;
-
-  explicit Row(std::size_t width) : columns(width), cells(width) {}
-
-  void receive(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-      if (bytes[at] == '\r') {
-        cursor = 0;
-        ++at;
-      } else if (bytes.substr(at, 3) == "\x1b[K") {
-        for (std::size_t c = cursor; c < columns; ++c) cells[c].clear();
-        at += 3;
-      } else if (static_cast<unsigned char>(bytes[at]) < 0x20 || bytes[at] == 0x7f) {
-        unknown_byte = true;
-        ++at;
-      } else {
-        std::size_t length = 1;
-        while (at + length < bytes.size() &&
-               (static_cast<unsigned char>(bytes[at + length]) & 0xc0) == 0x80) {
-          ++length;
-        }
-        if (cursor + 1 >= columns) wrapped = true;
-        if (cursor < columns) cells[cursor] = std::string(bytes.substr(at, length));
-        ++cursor;
-        at += length;
-      }
-    }
-  }
-  std::string text() const {
-    std::string all;
-    for (const std::string& cell : cells) all += cell.empty() ? " " : cell;
-    return all.substr(0, all.find_last_not_of(' ') + 1);
-  }
-};
-
 struct DrawCase {
   const char* what;
   std::size_t columns;
@@ -224,7 +182,7 @@ TEST(LineEditor, DrawingKeepsTheRowEqualToTheLineAndTheCursorOnIt) {
   for (const DrawCase& c : kDrawCases) {
     SCOPED_TRACE(c.what);
     LineState line;
-    Row row(c.columns);
+    test_support::TerminalRow row(c.columns);
     for (const std::string_view keys : c.keys) {
       type_into(line, keys, {});
       row.receive(draw_line(line, c.columns));
@@ -255,7 +213,7 @@ TEST(LineEditor, AForgottenRowIsDrawnWholeFromItsStart) {
   type_into(line, "1234" "\x1b[D", {});
   static_cast<void>(draw_line(line, 80));
   forget_drawing(line);
-  Row row(80);
+  test_support::TerminalRow row(80);
   row.receive(draw_line(line, 80));
   EXPECT_EQ("1234", row.text());
   EXPECT_EQ(3u, row.cursor);

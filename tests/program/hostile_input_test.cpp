@@ -1,10 +1,15 @@
 // The real program against hostile bytes on standard input and against
 // standard streams that are closed, full, non-blocking or walked away from.
-// Every row must end: the exit status of its verdict, no signal, nothing on
-// standard error, and never a byte of the input echoed back.
+// Every row must end. A run whose writes all succeed ends with the exit
+// status of its verdict, no signal, nothing on standard error, and never a
+// byte of the input echoed back; one whose output is lost ends at the
+// failed write, as that failure says.
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -13,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/process/program_run.hpp"
+#include "tests/support/process/program_under_test.hpp"
 #include "tests/support/program_texts.hpp"
 #include "tests/support/test_name.hpp"
 
@@ -22,6 +28,7 @@ namespace {
 using namespace std::string_literals;
 using test_support::kPrompt;
 using test_support::kRejection;
+using test_support::after_prompt;
 using test_support::ProgramResult;
 using test_support::ProgramRun;
 using test_support::run_program_on;
@@ -29,12 +36,6 @@ using test_support::run_program_with;
 using test_support::StdinKind;
 using test_support::StdoutKind;
 
-
-std::string after_prompt(const std::string& output) {
-  const std::size_t at = output.find(kPrompt);
-  if (at == std::string::npos) return "<no prompt in the output>";
-  return output.substr(at + kPrompt.size());
-}
 
 // After the prompt the program writes only its own texts: printable ASCII,
 // LF and CR. A NUL, an ESC or a byte of 0x80 or more there is input leaking.
@@ -265,20 +266,54 @@ TEST_P(StandardInput, OfEveryKind) {
 INSTANTIATE_TEST_SUITE_P(HostileStreams, StandardInput, testing::ValuesIn(kStdinCases),
                          test_support::RowName());
 
+// What standard error gets when standard output refuses a write: one line
+// naming it, then the system's reason.
+const std::string kLostOutputLine = "veldo: scrittura sullo standard output non riuscita: ";
+
+bool under_windows() { return test_support::program_under_test().text_mode; }
+
+// A failed write to standard output ends the run at once. `error` is the
+// errno of the write (Linux), 0 when the reader has gone: then the run ends
+// silently, by SIGPIPE as cat does under Linux, with status 141 under
+// Windows. Any other failure leaves one line on standard error, with the
+// system's reason, and the status 2.
+void expect_lost_output(const ProgramResult& result, int error) {
+  EXPECT_FALSE(result.hung) << "killed after its hang limit: the run went on waiting";
+  if (error == 0) {
+    EXPECT_EQ(under_windows() ? 0 : SIGPIPE, result.signal);
+    if (under_windows()) {
+      EXPECT_EQ(141, result.exit_status);
+    }
+    EXPECT_EQ("", result.errors);
+    return;
+  }
+  EXPECT_EQ(0, result.signal);
+  EXPECT_EQ(2, result.exit_status);
+  if (under_windows()) {
+    // The reason is the system's message, in the system's language.
+    EXPECT_EQ(0U, result.errors.find(kLostOutputLine)) << result.errors;
+    EXPECT_GT(result.errors.size(), kLostOutputLine.size() + 2) << "no reason given";
+    EXPECT_EQ(result.errors.size() - 1, result.errors.find('\n')) << "not one line";
+  } else {
+    EXPECT_EQ(kLostOutputLine + std::strerror(error) + "\n", result.errors);
+  }
+}
+
 struct StdoutCase {
   std::string name;
   StdoutKind kind;
   bool reader_leaves_after_prompt = false;
+  int error = 0;  // as expect_lost_output takes it
 };
 
-// Nobody sees these runs' output; each must still reach its end, with the
-// exit status of its input and without a signal, whatever its writes meet.
+// Nobody sees these runs' output; each must end at its first failed write,
+// whatever the input, and say so as that failure calls for.
 const std::vector<StdoutCase> kStdoutCases = {
     {"a pipe with no reader from the start", StdoutKind::kPipeWithNoReader},
     {"a pipe whose reader leaves after the prompt", StdoutKind::kPipe, true},
-    {"/dev/full", StdoutKind::kDevFull},
-    {"closed", StdoutKind::kClosed},
-    {"open for reading only", StdoutKind::kReadOnly},
+    {"/dev/full", StdoutKind::kDevFull, false, ENOSPC},
+    {"closed", StdoutKind::kClosed, false, EBADF},
+    {"open for reading only", StdoutKind::kReadOnly, false, EBADF},
 };
 
 void PrintTo(const StdoutCase& c, std::ostream* out) { *out << c.name; }
@@ -287,9 +322,7 @@ class StandardOutput : public testing::TestWithParam<StdoutCase> {};
 
 TEST_P(StandardOutput, ThatTakesNothing) {
   const StdoutCase& out = GetParam();
-  const std::vector<std::pair<std::string, int>> inputs = {
-      {"12\n", 0}, {"x\n", 1}, {"27720\n", 0}, {"", 1}};
-  for (const auto& [input, exit_status] : inputs) {
+  for (const std::string input : {"12\n", "x\n", "27720\n", ""}) {
     SCOPED_TRACE("input \"" + input + "\"");
     ProgramRun run;
     run.stdout_kind = out.kind;
@@ -298,7 +331,7 @@ TEST_P(StandardOutput, ThatTakesNothing) {
       run.send_input_after = kPrompt;
       run.close_output_after = kPrompt;
     }
-    expect_clean_end(run_program_with(run), exit_status);
+    expect_lost_output(run_program_with(run), out.error);
   }
 }
 
@@ -306,19 +339,19 @@ INSTANTIATE_TEST_SUITE_P(HostileStreams, StandardOutput, testing::ValuesIn(kStdo
                          test_support::RowName());
 
 // A reader that leaves while the program is blocked writing a report far
-// larger than the pipe: the blocked write fails and the rest is given up.
-// 963761198400 = 2^6 3^4 5^2 7 11 13 17 19 23 has 7 x 5 x 3 x 2^6 = 6720
-// divisors, so 3359 pairs (the divisor 1 makes none): half a megabyte.
+// larger than the pipe: the blocked write fails and the run ends there.
+// 8976124847866176000 has the longest report of all, some 15 MB.
 TEST(HostileStreams, ReaderLeavesInTheMiddleOfALongReport) {
-  const std::string input = "963761198400\n";
+  const std::string input = "8976124847866176000\n";
   ProgramRun run;
   run.input = input;
   run.close_output_after = " Scomposizione (100)";
   const ProgramResult result = run_program_with(run);
-  expect_clean_end(result, 0);
-  // More of the report was still to come than a pipe holds (64 KiB by
-  // default on Linux), so the program did meet the pipe without a reader.
-  constexpr std::size_t kPipeCapacity = 64 * 1024;
+  expect_lost_output(result, 0);
+  // More of the report was still to come than a pipe holds (the program
+  // enlarges its own to 1 MiB), so the program did meet the pipe without a
+  // reader.
+  constexpr std::size_t kPipeCapacity = 1024 * 1024;
   EXPECT_GT(plain_run(input).output.size(), result.output.size() + kPipeCapacity);
 }
 
@@ -326,7 +359,7 @@ TEST(HostileStreams, BothStandardStreamsClosed) {
   ProgramRun run;
   run.stdin_kind = StdinKind::kClosed;
   run.stdout_kind = StdoutKind::kClosed;
-  expect_clean_end(run_program_with(run), 1);
+  expect_lost_output(run_program_with(run), EBADF);
 }
 
 // A non-blocking standard output on a small pipe refuses writes whenever

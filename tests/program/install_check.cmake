@@ -11,6 +11,7 @@ set(expected
     bin/veldo
     share/doc/veldo/LICENSE
     share/doc/veldo/README.md
+    share/doc/veldo/doc/title-screen.png
     share/man/it/man1/veldo.1.gz
     share/man/man1/veldo.1.gz)
 

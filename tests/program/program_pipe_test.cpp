@@ -15,25 +15,15 @@
 namespace veldo {
 namespace {
 
+using test_support::after_prompt;
+using test_support::heading;
 using test_support::kClosing;
+using test_support::kLongRule;
 using test_support::kPause;
 using test_support::kPrompt;
 using test_support::kRejection;
+using test_support::kShortRule;
 using test_support::run_program_on;
-
-const std::string kShortRule = "\n\r" + std::string(58, '=');
-const std::string kLongRule = "\n\n\r" + std::string(79, '=');
-
-std::string heading(const std::string& n) {
-  return "\n\n Inizio scomposizione del numero " + n + " in DUE FATTORI" + kShortRule;
-}
-
-// What the program writes after its prompt.
-std::string after_prompt(const std::string& output) {
-  const std::size_t at = output.find(kPrompt);
-  if (at == std::string::npos) return "<no prompt in: " + output + ">";
-  return output.substr(at + kPrompt.size());
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <optional>
 #include <ostream>
@@ -56,6 +57,7 @@ struct Step {
   std::string_view keys = {};   // then type these
   int signal = 0;          // or send this signal to the program
   bool stops = false;      // then it stops, leaving the mode as it was before the run; SIGCONT follows
+  unsigned short columns = 0;  // or the terminal is resized to this many columns
 };
 
 // How the program is started.
@@ -63,6 +65,9 @@ enum class Start {
   at_terminal,     // standard input and output at the terminal, signals at their defaults
   stdin_pipe,      // standard input from a pipe holding "12\n", output at the terminal
   stdout_pipe,     // standard input at the terminal, output to a pipe
+  stdout_full,     // standard input at the terminal, output to /dev/full
+  stdout_unread,   // standard input at the terminal, output to a pipe whose reader has gone
+  stdout_closed,   // standard input at the terminal, opened for reading only; no output at all
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
 };
 
@@ -80,11 +85,20 @@ enum class Locale {
   latin1_unnamed,        // LC_ALL=en_XX: the same generated locale, its name without a codeset
 };
 
+// Whether a run that a signal ends leaves a core dump. A row that asks is
+// run with RLIMIT_CORE unlimited, in an empty folder of its own.
+enum class Core {
+  not_checked,
+  none,    // the user's Ctrl+\ is no crash
+  dumped,  // a real crash keeps its core as the user's limit says
+};
+
 struct Ending {
   bool at_closing_key;       // the usual end, closes_by_key
   bool by_signal;
   int value;                 // the exit status, or the signal
   std::string_view queued;   // typed and still unread after the run
+  Core core = Core::not_checked;
 };
 // The end of most rows, once their own steps are done: the closing wait,
 // after everything the row shows, at the mode of a taken line; its key,
@@ -93,7 +107,9 @@ constexpr Ending closes_by_key(int status) { return {true, false, status, kClosi
 constexpr Ending exits(int status, std::string_view queued) {
   return {false, false, status, queued};
 }
-constexpr Ending killed_by(int sig) { return {false, true, sig, ""}; }
+constexpr Ending killed_by(int sig, Core core = Core::not_checked) {
+  return {false, true, sig, "", core};
+}
 
 // One row, run as a test of its own named after `name`; every row also
 // checks that the terminal's mode after the run is the one before it.
@@ -302,6 +318,23 @@ const std::vector<TerminalCase> kTerminalCases = {
      {kPrompt, kPrompt, "il numero 123 ammette"},
      {kRejection},
      closes_by_key(0)},
+    // The row's last column stays empty, so a row 12 columns wide shows 11
+    // characters of the line, and the cursor after them; each resize
+    // blanks the row and writes its window anew at once, before any key,
+    // the cursor put back on its character (Home: the first).
+    {"AResizeLaysTheLineOutAgainAtOnce",
+     "a narrower and then a wider terminal while typing: the row is written again at each "
+     "resize, as the window of the line for the new width, and the line read is the one typed",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "897612484786617600"},
+      {.after = "897612484786617600", .columns = 12},
+      {.after = "\r\x1b[K84786617600", .keys = "3"},
+      {.after = "\r47866176003\x1b[K", .keys = "\x1b[H"},
+      {.after = "\r89761248478\x1b[K\r", .columns = 80},
+      {.after = "\r\x1b[K\r8976124847866176003\x1b[K\r", .keys = "\r"}},
+     {"il numero 8976124847866176003 ammette le seguenti 7 scomposizioni"},
+     {kRejection},
+     closes_by_key(0)},
 
     // Terminals that take no escape sequences: their own canonical mode.
     {"DumbTerminalGetsNoEscapeSequence",
@@ -445,7 +478,7 @@ const std::vector<TerminalCase> kTerminalCases = {
       {.after = kPause, .mode = Mode::key_read, .signal = SIGABRT}},
      {kPause},
      {kClosing},
-     killed_by(SIGABRT)},
+     killed_by(SIGABRT, Core::dumped)},
     {"SighupAtTheClosingWait",
      "SIGHUP at the closing wait ends the run by SIGHUP",
      Start::at_terminal,
@@ -465,13 +498,13 @@ const std::vector<TerminalCase> kTerminalCases = {
      closes_by_key(0)},
     {"CtrlBackslashAtAPauseIsSigquit",
      "at a pause the quit character still ends the run, with the mode put back: the way out "
-     "of a list of thousands of pauses",
+     "of a list of thousands of pauses, which leaves no core dump even where the limit allows one",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "5040\r"},
       {.after = kPause, .mode = Mode::key_read, .keys = "\x1c"}},
      {kPause},
      {kClosing},
-     killed_by(SIGQUIT)},
+     killed_by(SIGQUIT, Core::none)},
     {"CtrlZAtAPauseAndThePauseIsDrawnAgain",
      "Ctrl+Z at a pause stops; after SIGCONT the pause's message is drawn again and the pause "
      "still takes a key",
@@ -530,6 +563,35 @@ const std::vector<TerminalCase> kTerminalCases = {
      {"\r          \u2588\u2588    \u2588\u2588"},
      {"#"},
      closes_by_key(0), Term::xterm, Locale::c},
+
+    // Output that is lost: the run ends at the first failed write, though
+    // the terminal would give a line, with the mode put back.
+    {"OutputToAFullDiskEndsTheRunAtOnce",
+     "standard output on /dev/full: no wait for the line once the prompt is lost, one line on "
+     "standard error with the reason, status 2",
+     Start::stdout_full,
+     {},
+     {},
+     {kPrompt},
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
+    {"ClosedOutputStaysClosed",
+     "no standard output, and the terminal at standard input for reading only: the echo's own "
+     "descriptor for the terminal does not take the free number 1, the first write fails, "
+     "status 2",
+     Start::stdout_closed,
+     {},
+     {},
+     {kPrompt},
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     {"veldo: scrittura sullo standard output non riuscita: Bad file descriptor\r\n"}},
+    {"OutputWithoutAReaderEndsTheRunBySigpipe",
+     "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
+     Start::stdout_unread,
+     {},
+     {},
+     {"veldo:", kPrompt},
+     killed_by(SIGPIPE)},
 
     {"InputFromAPipe",
      "input from a pipe: the terminal's mode is not touched and no key is waited for",
@@ -636,6 +698,39 @@ const std::string& latin1_locale_folder() {
   return locale.folder;
 }
 
+// An empty folder, the working directory of a run whose core dump is
+// looked for; removed with whatever it holds.
+struct CoreFolder {
+  std::string path;
+  CoreFolder() {
+    std::string made = ::testing::TempDir() + "veldo-core-XXXXXX";
+    if (mkdtemp(made.data()) != nullptr) path = made;
+  }
+  ~CoreFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  CoreFolder(const CoreFolder&) = delete;
+  CoreFolder& operator=(const CoreFolder&) = delete;
+};
+
+// The kernel says in the wait status whether it dumped a core, wherever
+// core_pattern sends it. A pattern that names a file in the working
+// directory ("core", "core.%p") must also have made one there, or none.
+void expect_core(Core expected, int wait_status, const CoreFolder& folder) {
+  const bool dumped = expected == Core::dumped;
+  std::ifstream pattern_file("/proc/sys/kernel/core_pattern");
+  std::string pattern;
+  std::getline(pattern_file, pattern);
+  SCOPED_TRACE("core_pattern " + pattern);
+  EXPECT_EQ(dumped, WCOREDUMP(wait_status) != 0) << "the kernel's core dump flag";
+  if (pattern.empty() || pattern.front() == '|' || pattern.find('/') != std::string::npos) return;
+  std::error_code failed;
+  const bool has_file = std::filesystem::directory_iterator(folder.path, failed) !=
+                        std::filesystem::directory_iterator();
+  EXPECT_EQ(dumped, has_file) << "a core file in " << folder.path;
+}
+
 void run_case(const TerminalCase& c, const termios& usual) {
   termios before = usual;
   if (c.stty != nullptr) c.stty(before);
@@ -668,8 +763,25 @@ void run_case(const TerminalCase& c, const termios& usual) {
       break;
   }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
-  launch.stdout_to_pipe = c.start == Start::stdout_pipe;
+  launch.stdout_to_pipe = c.start == Start::stdout_pipe || c.start == Start::stdout_unread;
+  launch.stdout_reader_gone = c.start == Start::stdout_unread;
+  if (c.start == Start::stdout_full) launch.stdout_file = "/dev/full";
+  launch.stdout_closed = c.start == Start::stdout_closed;
+  launch.stdin_read_only = c.start == Start::stdout_closed;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
+  std::optional<CoreFolder> core_folder;
+  if (c.ending.core != Core::not_checked) {
+    core_folder.emplace();
+    ASSERT_FALSE(core_folder->path.empty()) << "no folder for the core dump";
+    launch.core_unlimited = true;
+    launch.working_directory = core_folder->path;
+    // AddressSanitizer's runtime turns core dumps off at the start unless
+    // told otherwise; the row is about the program's own choice.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    launch.environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                 (asan != nullptr && *asan != '\0' ? ":" : "") +
+                                 "disable_coredump=0");
+  }
   test_support::PtyRun run;
   std::string error;
   ASSERT_TRUE(run.start(launch, error)) << error;
@@ -711,6 +823,9 @@ void run_case(const TerminalCase& c, const termios& usual) {
     if (step.signal != 0) {
       ASSERT_TRUE(run.send_signal(step.signal));
     }
+    if (step.columns != 0) {
+      ASSERT_TRUE(run.resize(step.columns));
+    }
     if (step.stops) {
       ASSERT_TRUE(run.wait_for_stop()) << "the program did not stop";
       termios stopped{};
@@ -725,6 +840,7 @@ void run_case(const TerminalCase& c, const termios& usual) {
   if (c.ending.by_signal) {
     ASSERT_TRUE(WIFSIGNALED(run.wait_status())) << "status " << run.wait_status();
     EXPECT_EQ(c.ending.value, WTERMSIG(run.wait_status()));
+    if (core_folder) expect_core(c.ending.core, run.wait_status(), *core_folder);
   } else {
     ASSERT_TRUE(WIFEXITED(run.wait_status())) << "status " << run.wait_status();
     EXPECT_EQ(c.ending.value, WEXITSTATUS(run.wait_status()));

@@ -6,15 +6,15 @@
 #
 #   bash tests/windows_console_test.sh path/to/veldo.exe
 #
-# Needs tmux and Wine (/usr/lib/wine/wine64, or $WINE_LOADER), with
-# WINEPREFIX prepared beforehand (see the README). What Wine does otherwise
+# Needs tmux and Wine, its loader in WINE_LOADER and WINEPREFIX prepared
+# beforehand, as scripts/check.sh exports them (see the README). What Wine does otherwise
 # than Windows is not asserted here: Ctrl+C is always a signal, the key
 # that ends the closing wait is dropped at the exit, Home and End from
 # tmux carry no key code, Escape has the character 0.
 set -euo pipefail
 
 exe=$(realpath "$1")
-loader=${WINE_LOADER:-/usr/lib/wine/wine64}
+loader=${WINE_LOADER:?WINE_LOADER must name the loader of Wine}
 work=$(mktemp -d)
 socket=""
 on_tmux() { tmux -S "$socket" "$@"; }

@@ -7,6 +7,7 @@
 // through a pipe, line ends included (at a terminal, ONLCR turns each LF
 // into CR LF, so only the words are found there as they stand).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,22 @@ inline const std::string kPause = "\n\n " + std::string(kPauseWords) + "\n";
 inline const std::string kClosing = "\n\r " + std::string(kClosingWords) + "\n";
 // Everything after the prompt when the line is not a number in range.
 inline const std::string kRejection = "\n\n\r " + std::string(kRejectionWords) + "\n" + kClosing;
+
+// The rule under each block of the report, and the one under its end.
+inline const std::string kShortRule = "\n\r" + std::string(58, '=');
+inline const std::string kLongRule = "\n\n\r" + std::string(79, '=');
+
+// The report's first lines, for the number n as it was typed.
+inline std::string heading(const std::string& n) {
+  return "\n\n Inizio scomposizione del numero " + n + " in DUE FATTORI" + kShortRule;
+}
+
+// What the program wrote after its prompt; a text that says so when the
+// output holds no prompt, which then fails the comparison it is in.
+inline std::string after_prompt(const std::string& output) {
+  const std::size_t at = output.find(kPrompt);
+  if (at == std::string::npos) return "<no prompt in: " + output.substr(0, 200) + ">";
+  return output.substr(at + kPrompt.size());
+}
 
 }  // namespace veldo::test_support

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -213,9 +214,11 @@ void pump(const ProgramRun& run, bool text_mode, Streams& streams, Clock::time_p
   Descriptor& to_child = streams.to_child;
   Descriptor& from_child = streams.from_child;
   Descriptor& errors_from_child = streams.errors_from_child;
-  if (to_child.is_open() && source.done()) to_child.reset();
-  if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
   bool input_held = !run.send_input_after.empty();
+  // The end of input is held back as well: it too is something the
+  // program would meet before the marker.
+  if (to_child.is_open() && source.done() && !input_held) to_child.reset();
+  if (to_child.is_open()) add_status_flags(to_child.get(), O_NONBLOCK);
   // The markers, as they arrive from a program that writes in text mode.
   const std::string send_input_after = as_written(run.send_input_after, text_mode);
   const std::string close_output_after = as_written(run.close_output_after, text_mode);
@@ -302,16 +305,10 @@ void reap(pid_t child, Clock::time_point deadline, ProgramResult& result) {
   result.peak_memory_kib = usage.ru_maxrss;
 }
 
-}  // namespace
-
-ProgramResult run_program_with(const ProgramRun& run) {
-  // A child that exits before it has read all its input must not kill the
-  // test with SIGPIPE; the write then fails with EPIPE instead.
-  ::signal(SIGPIPE, SIG_IGN);
+ProgramResult run_once(const ProgramRun& run, const ProgramUnderTest& command) {
   ProgramResult result;
   Streams streams;
   if (!open_streams(run, streams)) return result;
-  const ProgramUnderTest& command = program_under_test();
   std::vector<std::string> arguments = command_line(command, streams);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
@@ -336,6 +333,22 @@ ProgramResult run_program_with(const ProgramRun& run) {
   // test sees its other end go and moves on.
   streams = Streams{};
   reap(child, deadline, result);
+  return result;
+}
+
+}  // namespace
+
+ProgramResult run_program_with(const ProgramRun& run) {
+  // A child that exits before it has read all its input must not kill the
+  // test with SIGPIPE; the write then fails with EPIPE instead.
+  ::signal(SIGPIPE, SIG_IGN);
+  const ProgramUnderTest& command = program_under_test();
+  ProgramResult result = run_once(run, command);
+  if (!command.loader.empty() && wine_failed_by_itself(result.errors, result.exit_status)) {
+    std::fprintf(stderr, "Wine failed by itself (exit status %d, standard error: %s); started again\n",
+                 result.exit_status, result.errors.c_str());
+    result = run_once(run, command);
+  }
   if (command.text_mode) result.output = from_text_mode(result.output);
   return result;
 }

@@ -37,8 +37,9 @@ struct ProgramRun {
   StdinKind stdin_kind = StdinKind::kPipe;
   StdoutKind stdout_kind = StdoutKind::kPipe;
 
-  // For a stdin pipe: nothing is sent before the output holds this text, so
-  // the program is surely waiting in its read when the bytes come.
+  // For a stdin pipe: nothing is sent, not even the end of input, before
+  // the output holds this text, so the program is surely waiting in its
+  // read when the bytes come.
   std::string send_input_after;
   // For a stdout pipe: the test closes its read end as soon as the output
   // holds this text, and every later write of the program meets a pipe

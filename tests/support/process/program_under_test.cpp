@@ -1,5 +1,6 @@
 #include "tests/support/process/program_under_test.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -24,8 +25,15 @@ const ProgramUnderTest& program_under_test() {
       // Wine's loader takes a closed descriptor 0 or 1 for its own
       // connection to its server, so a Windows program is left without a
       // standard handle by start_without_handles.exe, built beside it.
+      // The loader's path has one home, the windows preset's emulator,
+      // which scripts/check.sh passes on as WINE_LOADER.
       const char* loader = std::getenv("WINE_LOADER");
-      p.loader = loader != nullptr && *loader != '\0' ? loader : "/usr/lib/wine/wine64";
+      if (loader == nullptr || *loader == '\0') {
+        std::fprintf(stderr, "%s is a Windows program: WINE_LOADER must name Wine's loader\n",
+                     p.program.c_str());
+        std::exit(2);
+      }
+      p.loader = loader;
       const std::size_t folder = p.program.find_last_of('/');
       p.launcher = (folder == std::string::npos ? std::string() : p.program.substr(0, folder + 1)) +
                    "start_without_handles.exe";
@@ -47,6 +55,35 @@ ChildEnvironment::ChildEnvironment(const std::vector<std::string>& changes) {
   for (const std::string& change : changes) {
     if (change.find('=') != std::string::npos) entries_.push_back(change);
   }
+}
+
+bool wine_failed_by_itself(const std::string& errors, int exit_status) {
+  // Each failure with the status it ends in and the start of every line it
+  // writes to standard error; a line of anything else is not Wine's failure.
+  struct Failure {
+    int exit_status;
+    std::string_view line_start;
+  };
+  static constexpr Failure kFailures[] = {
+      // Without a preloader, the address of its shared user data may be
+      // taken already, before the program is loaded.
+      {1, "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data"},
+      // glibc's loader at the exit of Wine's, after the program's output.
+      {127, "Inconsistency detected by ld.so: dl-fini.c: 87"},
+  };
+  for (const Failure& failure : kFailures) {
+    if (failure.exit_status != exit_status) continue;
+    bool every_line = !errors.empty();
+    std::string_view rest = errors;
+    while (every_line && !rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      every_line = line.substr(0, failure.line_start.size()) == failure.line_start;
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    if (every_line) return true;
+  }
+  return false;
 }
 
 char* const* ChildEnvironment::pointers() {

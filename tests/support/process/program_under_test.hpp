@@ -22,6 +22,12 @@ struct ProgramUnderTest {
 // Read once, at the first call.
 const ProgramUnderTest& program_under_test();
 
+// Whether a run under Wine ended in one of Wine's own rare failures, which
+// come before the program starts or after it has ended: the exit status
+// that failure gives, and nothing on standard error but its message. A run
+// that ends so is started once more.
+bool wine_failed_by_itself(const std::string& errors, int exit_status);
+
 // The test's own environment with `changes` applied, one entry each:
 // "NAME=value" sets NAME, a bare "NAME" removes it. As execve takes it, once
 // pointers() is called.

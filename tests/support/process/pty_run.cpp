@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,7 +56,8 @@ struct ChildEnds {
   int event_write;
   int stdin_read;
   int output_write;
-  char* program;              // for execve
+  char* program;              // for execve, an absolute path
+  const char* working_directory;  // nullptr: the test's own
   char* const* environment;
 };
 
@@ -67,6 +70,13 @@ struct ChildEnds {
   tcsetpgrp(STDIN_FILENO, getpid());
   if (ends.stdin_read >= 0) dup2(ends.stdin_read, STDIN_FILENO);
   if (ends.output_write >= 0) dup2(ends.output_write, STDOUT_FILENO);
+  if (launch.stdin_read_only) {
+    const int reading = open("/proc/self/fd/0", O_RDONLY | O_NOCTTY);
+    if (reading < 0) _exit(122);
+    dup2(reading, STDIN_FILENO);
+    close(reading);
+  }
+  if (launch.stdout_closed) close(STDOUT_FILENO);
   // The program installs its handlers only where the disposition is the
   // default; start it as a shell would, with every default and no mask.
   for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
@@ -74,6 +84,15 @@ struct ChildEnds {
     std::signal(sig, SIG_DFL);
   }
   for (const int sig : launch.ignored_signals) std::signal(sig, SIG_IGN);
+  if (launch.core_unlimited) {
+    // Unlimited when the hard limit allows it, else as far as it does.
+    rlimit core{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_CORE, &core) != 0 && getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = core.rlim_max;
+      setrlimit(RLIMIT_CORE, &core);
+    }
+  }
+  if (ends.working_directory != nullptr && chdir(ends.working_directory) != 0) _exit(123);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -159,13 +178,31 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
       error = failed("pipe");
       return false;
     }
-    output_piped_ = true;
+    output_piped_ = !launch.stdout_reader_gone;
+    if (launch.stdout_reader_gone) output_pipe_.reset();
+  } else if (!launch.stdout_file.empty()) {
+    output_write.reset(lift_descriptor(open(launch.stdout_file.c_str(), O_WRONLY | O_CLOEXEC)));
+    if (!output_write.is_open()) {
+      error = failed("open") + " " + launch.stdout_file;
+      return false;
+    }
   }
 
   ChildEnvironment environment(launch.environment);
+  // Absolute, so that a working directory of the run's own still finds it.
   std::string program = program_under_test().program;
-  const ChildEnds ends{master_.get(),      slave_.get(),    event_write.get(),
-                       stdin_read.get(),   output_write.get(), program.data(),
+  if (program.front() != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) program = std::string(here) + "/" + program;
+  }
+  const ChildEnds ends{master_.get(),
+                       slave_.get(),
+                       event_write.get(),
+                       stdin_read.get(),
+                       output_write.get(),
+                       program.data(),
+                       launch.working_directory.empty() ? nullptr
+                                                        : launch.working_directory.c_str(),
                        environment.pointers()};
   session_ = fork();
   if (session_ < 0) {
@@ -274,6 +311,13 @@ bool PtyRun::type_keys(std::string_view keys) {
 }
 
 bool PtyRun::send_signal(int sig) const { return program_ > 0 && kill(program_, sig) == 0; }
+
+bool PtyRun::resize(unsigned short columns) {
+  winsize size{};
+  if (ioctl(master_.get(), TIOCGWINSZ, &size) != 0) return false;
+  size.ws_col = columns;
+  return ioctl(master_.get(), TIOCSWINSZ, &size) == 0;
+}
 
 void PtyRun::continue_program() {
   stopped_ = false;

@@ -32,7 +32,13 @@ struct PtyLaunch {
   termios mode{};                        // the terminal's mode before the run
   std::optional<std::string> stdin_pipe; // standard input from a pipe holding these bytes
   bool stdout_to_pipe = false;           // standard output to a pipe, not the terminal
+  bool stdout_reader_gone = false;       // with stdout_to_pipe: its read end closed at the start
+  std::string stdout_file;               // else, when set: standard output to this file
+  bool stdout_closed = false;            // else: no standard output at all
+  bool stdin_read_only = false;          // the terminal at standard input opened for reading only
   std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
+  bool core_unlimited = false;           // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
+  std::string working_directory;         // the program's, when set; else the test's own
   // The program's environment is the test's own with these changes:
   // "NAME=value" sets NAME, "NAME" alone removes it.
   std::vector<std::string> environment;
@@ -58,6 +64,9 @@ class PtyRun {
   bool send_signal(int sig) const;
   // Sends SIGCONT to a stopped program.
   void continue_program();
+  // Gives the terminal this many columns, its rows as they were: the kernel
+  // sends SIGWINCH to the terminal's foreground, the program.
+  bool resize(unsigned short columns);
 
   // Each wait returns false when the limit ran out first (or the program
   // ended before it could be true).
@@ -70,8 +79,8 @@ class PtyRun {
 
   // The terminal's mode now, through the test's copy of the slave.
   bool terminal_mode(termios& mode) const;
-  // What the program wrote: to the pipe when its output went to one, else
-  // to the terminal (output and echo).
+  // What the program wrote: to the pipe when its output went to one that
+  // is read, else to the terminal (output, echo and standard error).
   const std::string& output() const { return output_piped_ ? piped_ : screen_; }
   // What the terminal received, the echo included, wherever the output went.
   const std::string& screen() const { return screen_; }

@@ -161,6 +161,28 @@ TEST(ProgramThroughPipes, SummaryPausesAfterEveryTwentyLines) {
   }
 }
 
+// A reader at the other end of the pipe, a script that answers what it
+// reads, sees a pause's text before the pause waits for its key. The key is
+// sent only once the text has come: text held back until the key would
+// leave both sides waiting, and the run would hang.
+TEST(ProgramThroughPipes, APauseIsShownBeforeItWaitsForItsKey) {
+  test_support::ProgramRun run;
+  run.input_ahead = "5040\n";
+  run.send_input_after = kPause;
+  run.input = "x";
+  const auto result = test_support::run_program_with(run);
+  ASSERT_FALSE(result.hung) << "the pause's text did not come before its key";
+  EXPECT_EQ(0, result.exit_status);
+  const std::string& output = result.output;
+  const std::size_t pause = output.find(kPause);
+  ASSERT_NE(std::string::npos, pause);
+  EXPECT_EQ("\n\r21) ---> ", output.substr(pause + kPause.size(), 11)) << "the list goes on";
+  EXPECT_EQ(1U, occurrences(output, kPause));
+  const std::string ending = kLongRule + kClosing;
+  ASSERT_GE(output.size(), ending.size());
+  EXPECT_EQ(ending, output.substr(output.size() - ending.size()));
+}
+
 TEST(ProgramThroughPipes, TitleComesFirstAndPromptFollowsIt) {
   const auto result = run_program_on("12\n");
   const std::string& output = result.output;

@@ -60,24 +60,38 @@ std::string as_written(const std::string& text, bool text_mode) {
   return written;
 }
 
-// The bytes still to send: the input, then the repetitions one by one.
+// The bytes still to send: the input ahead, the input, then the
+// repetitions one by one.
 class InputSource {
  public:
   explicit InputSource(const ProgramRun& run)
-      : current_(run.input), repeated_(run.repeated), repeats_left_(run.repeat_count) {
+      : ahead_(run.input_ahead),
+        current_(run.input),
+        repeated_(run.repeated),
+        repeats_left_(run.repeat_count) {
     if (repeated_.empty()) repeats_left_ = 0;
   }
-  bool done() const { return current_.empty() && repeats_left_ == 0; }
+  bool done() const { return ahead_.empty() && current_.empty() && repeats_left_ == 0; }
+  // Still sending the input ahead, which no marker holds back.
+  bool ahead() const { return !ahead_.empty(); }
   std::string_view next() {
+    if (!ahead_.empty()) return ahead_;
     if (current_.empty() && repeats_left_ > 0) {
       current_ = repeated_;
       --repeats_left_;
     }
     return current_;
   }
-  void sent(std::size_t count) { current_.remove_prefix(count); }
+  void sent(std::size_t count) {
+    if (!ahead_.empty()) {
+      ahead_.remove_prefix(count);
+    } else {
+      current_.remove_prefix(count);
+    }
+  }
 
  private:
+  std::string_view ahead_;
   std::string_view current_;
   std::string_view repeated_;
   std::uint64_t repeats_left_;
@@ -233,7 +247,9 @@ void pump(const ProgramRun& run, bool text_mode, Streams& streams, Clock::time_p
     std::vector<pollfd> fds;
     if (from_child.is_open()) fds.push_back({from_child.get(), POLLIN, 0});
     if (errors_from_child.is_open()) fds.push_back({errors_from_child.get(), POLLIN, 0});
-    if (to_child.is_open() && !input_held) fds.push_back({to_child.get(), POLLOUT, 0});
+    if (to_child.is_open() && (!input_held || source.ahead())) {
+      fds.push_back({to_child.get(), POLLOUT, 0});
+    }
     if (fds.empty()) return;
     if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
       if (errno == EINTR) continue;
@@ -245,7 +261,9 @@ void pump(const ProgramRun& run, bool text_mode, Streams& streams, Clock::time_p
         const std::string_view part = source.next();
         const ssize_t sent = ::write(to_child.get(), part.data(), part.size());
         if (sent > 0) source.sent(static_cast<std::size_t>(sent));
-        if ((sent < 0 && errno != EAGAIN && errno != EINTR) || source.done()) to_child.reset();
+        if ((sent < 0 && errno != EAGAIN && errno != EINTR) || (source.done() && !input_held)) {
+          to_child.reset();
+        }
         continue;
       }
       char chunk[65536];

@@ -41,6 +41,10 @@ struct ProgramRun {
   // the output holds this text, so the program is surely waiting in its
   // read when the bytes come.
   std::string send_input_after;
+  // For a stdin pipe: sent first, at once, whatever send_input_after holds
+  // back: the line that brings the program to the text that the held bytes
+  // wait for.
+  std::string input_ahead;
   // For a stdout pipe: the test closes its read end as soon as the output
   // holds this text, and every later write of the program meets a pipe
   // without a reader.

@@ -1,8 +1,8 @@
 # Installation and packages.
 #
 #   cmake --install <build> [--prefix <dir>]   (DESTDIR honoured)
-#   cpack -G DEB  --config <build>/CPackConfig.cmake   <build>/package/veldo_<version>_<arch>.deb
-#   cpack -G ZIP  --config <build>/CPackConfig.cmake   <build>/package/veldo-<version>-win64.zip,
+#   cpack -G DEB  --config <build>/CPackConfig.cmake   <build>/veldo_<version>_<arch>.deb
+#   cpack -G ZIP  --config <build>/CPackConfig.cmake   <build>/veldo-<version>-win64.zip,
 #                                                      from a Windows build
 #
 # Everything that the install takes is made by the `veldo` target, so that
@@ -169,8 +169,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# One place for the packages, wherever cpack is run from.
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# The packages land in the build folder, wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Read by cpack, which passes on only variables named CPACK_*.
 set(CPACK_VELDO_BUILD_DIR ${CMAKE_BINARY_DIR})

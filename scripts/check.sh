@@ -113,7 +113,9 @@ fi
 configure_release() { cmake --preset release -DVELDO_WERROR=ON -DVELDO_BUILD_BENCH=ON; }
 configure_windows() { cmake --preset windows -DVELDO_WERROR=ON; }
 
-package() { # build folder, generator: the package lands in <build folder>/package/
+package() { # build folder, generator: the package lands in the build folder
+  # A package of another version left there would be taken for this one.
+  rm -f "$1"/veldo_*.deb "$1"/veldo-*.zip
   (cd "$1" && cpack -G "$2" >package.log 2>&1) || { cat "$1/package.log"; return 1; }
 }
 
@@ -223,7 +225,7 @@ stage_package() {
   cmake --build build --target veldo
   package build DEB
   local deb wanted listed zip
-  deb=$(echo build/package/veldo_*.deb)
+  deb=$(echo build/veldo_*.deb)
   dpkg-deb --field "$deb" Package Version Architecture Section Depends
   # Exactly these files; the lintian override only for a program that loads
   # no shared library.
@@ -244,7 +246,7 @@ stage_package() {
   configure_windows >/dev/null
   cmake --build build-windows --target veldo
   package build-windows ZIP
-  zip=$(echo build-windows/package/veldo-*-win64.zip)
+  zip=$(echo build-windows/veldo-*-win64.zip)
   check_zip "$zip"
 }
 
@@ -295,10 +297,11 @@ stage_reproducible() {
   done
   background=()
   local file
-  for file in "${copies[0]}"/{build/veldo,build/package/veldo_*.deb,build-windows/veldo.exe,build-windows/package/veldo-*-win64.zip}; do
+  for file in "${copies[0]}"/{build/veldo,build/veldo_*.deb,build-windows/veldo.exe,build-windows/veldo-*-win64.zip}; do
     file=${file#"${copies[0]}/"}
     same_files "${copies[0]}/$file" "${copies[1]}/$file" "${copies[2]}/$file"
   done
+  echo "the same bytes from all three builds (umask ${umasks[*]})"
 }
 
 stage_windows() {

@@ -22,7 +22,13 @@ int open_display() {
   // device, by its name. Not /dev/tty, which may be another terminal.
   const char* name = ::ttyname(STDIN_FILENO);
   if (name == nullptr) return -1;
-  return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int opened = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0 || opened > STDERR_FILENO) return opened;
+  // A closed standard output or error would be this number: the terminal
+  // must not become the stream that was closed, whose writes must fail.
+  const int moved = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(opened);
+  return moved;
 }
 
 int display() {

@@ -67,6 +67,7 @@ enum class Start {
   stdout_pipe,     // standard input at the terminal, output to a pipe
   stdout_full,     // standard input at the terminal, output to /dev/full
   stdout_unread,   // standard input at the terminal, output to a pipe whose reader has gone
+  stdout_closed,   // standard input at the terminal, opened for reading only; no output at all
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
 };
 
@@ -574,6 +575,16 @@ const std::vector<TerminalCase> kTerminalCases = {
      {kPrompt},
      exits(2, ""), Term::xterm, Locale::utf8, nullptr,
      {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
+    {"ClosedOutputStaysClosed",
+     "no standard output, and the terminal at standard input for reading only: the echo's own "
+     "descriptor for the terminal does not take the free number 1, the first write fails, "
+     "status 2",
+     Start::stdout_closed,
+     {},
+     {},
+     {kPrompt},
+     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     {"veldo: scrittura sullo standard output non riuscita: Bad file descriptor\r\n"}},
     {"OutputWithoutAReaderEndsTheRunBySigpipe",
      "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
      Start::stdout_unread,
@@ -755,6 +766,8 @@ void run_case(const TerminalCase& c, const termios& usual) {
   launch.stdout_to_pipe = c.start == Start::stdout_pipe || c.start == Start::stdout_unread;
   launch.stdout_reader_gone = c.start == Start::stdout_unread;
   if (c.start == Start::stdout_full) launch.stdout_file = "/dev/full";
+  launch.stdout_closed = c.start == Start::stdout_closed;
+  launch.stdin_read_only = c.start == Start::stdout_closed;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
   std::optional<CoreFolder> core_folder;
   if (c.ending.core != Core::not_checked) {
@@ -762,6 +775,12 @@ void run_case(const TerminalCase& c, const termios& usual) {
     ASSERT_FALSE(core_folder->path.empty()) << "no folder for the core dump";
     launch.core_unlimited = true;
     launch.working_directory = core_folder->path;
+    // AddressSanitizer's runtime turns core dumps off at the start unless
+    // told otherwise; the row is about the program's own choice.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    launch.environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                 (asan != nullptr && *asan != '\0' ? ":" : "") +
+                                 "disable_coredump=0");
   }
   test_support::PtyRun run;
   std::string error;

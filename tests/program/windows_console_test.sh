@@ -133,4 +133,13 @@ running || fail "the closing wait ended without a key"
 on_tmux send-keys -t veldo q
 expect_status 1
 
+# Ended by Ctrl+C, Ctrl+Break or the window's close, the process ends with
+# STATUS_CONTROL_C_EXIT (0xC000013A), as Windows ends a console program
+# that has no handler; Wine gives the shell its low byte.
+interrupted=58
+
+start "Ctrl+C at the prompt ends an interrupted run"
+on_tmux send-keys -t veldo C-c
+expect_status $interrupted
+
 printf 'all console cases passed\n'

@@ -70,6 +70,13 @@ struct ChildEnds {
   tcsetpgrp(STDIN_FILENO, getpid());
   if (ends.stdin_read >= 0) dup2(ends.stdin_read, STDIN_FILENO);
   if (ends.output_write >= 0) dup2(ends.output_write, STDOUT_FILENO);
+  if (launch.stdin_read_only) {
+    const int reading = open("/proc/self/fd/0", O_RDONLY | O_NOCTTY);
+    if (reading < 0) _exit(122);
+    dup2(reading, STDIN_FILENO);
+    close(reading);
+  }
+  if (launch.stdout_closed) close(STDOUT_FILENO);
   // The program installs its handlers only where the disposition is the
   // default; start it as a shell would, with every default and no mask.
   for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,

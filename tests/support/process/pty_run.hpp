@@ -34,6 +34,8 @@ struct PtyLaunch {
   bool stdout_to_pipe = false;           // standard output to a pipe, not the terminal
   bool stdout_reader_gone = false;       // with stdout_to_pipe: its read end closed at the start
   std::string stdout_file;               // else, when set: standard output to this file
+  bool stdout_closed = false;            // else: no standard output at all
+  bool stdin_read_only = false;          // the terminal at standard input opened for reading only
   std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
   bool core_unlimited = false;           // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
   std::string working_directory;         // the program's, when set; else the test's own

@@ -20,6 +20,8 @@ socket=""
 on_tmux() { tmux -S "$socket" "$@"; }
 stop_tmux() { [[ -z $socket ]] || on_tmux kill-server 2>/dev/null || true; }
 trap 'stop_tmux; rm -rf "$work"' EXIT
+# Room in the pane's history for a report of thousands of pairs.
+printf 'set -g history-limit 100000\n' >"$work/tmux.conf"
 
 case_name=""
 cases=0
@@ -62,7 +64,7 @@ start() {
   socket=$work/tmux-$cases.sock
   # Wine's console reads no key from tmux's own terminal type; as xterm it
   # does.
-  on_tmux -f /dev/null new-session -d -s veldo -x 100 -y 50 \
+  on_tmux -f "$work/tmux.conf" new-session -d -s veldo -x 100 -y 50 \
     "seq 1 200; TERM=xterm '$loader' '$exe'; echo \$? >'$work/status'; sleep 600"
   wait_for "9.000.000.000.000.000.000 --->"
 }
@@ -141,5 +143,25 @@ interrupted=58
 start "Ctrl+C at the prompt ends an interrupted run"
 on_tmux send-keys -t veldo C-c
 expect_status $interrupted
+
+# 97772875200 has 2015 pairs: about 240 KB of pair blocks come between the
+# heading and the first pause, nearly twice the output's block of 128 KiB,
+# and each block takes many console writes.
+start "a report longer than an output block before its first pause arrives whole"
+on_tmux send-keys -t veldo 9 7 7 7 2 8 7 5 2 0 0 Enter
+wait_for "Per continuare, premere un tasto qualsiasi..."
+(($(shown_times " Scomposizione (") == 2015)) ||
+  fail "$(shown_times " Scomposizione (") pair blocks shown of 2015"
+(($(shown_times " Scomposizione (2015)") == 1)) || fail "the last pair block is missing"
+(($(shown_times "= 97772875200") == 2015 + 20)) ||
+  fail "$(shown_times "= 97772875200") lines with the product, not 2015 blocks and one page"
+step "the long report: a key for each of its 100 pauses, and one for the closing wait"
+on_tmux send-keys -t veldo $(printf 'a %.0s' {1..100})
+wait_for "Premere un tasto qualsiasi per terminare..."
+(($(shown_times "Per continuare, premere un tasto qualsiasi...") == 100)) || fail "not 100 pauses"
+(($(shown_times "= 97772875200") == 2 * 2015)) ||
+  fail "$(shown_times "= 97772875200") lines with the product, not 2015 blocks and 2015 list lines"
+on_tmux send-keys -t veldo a
+expect_status 0
 
 printf 'all console cases passed\n'

@@ -4,11 +4,11 @@
 # screen before it types the next key: keys typed before Wine's console is
 # up would go to the terminal's own line discipline instead.
 #
-#   bash tests/windows_console_test.sh path/to/veldo.exe
+#   bash tests/program/windows_console_test.sh path/to/veldo.exe
 #
 # Needs tmux and Wine, its loader in WINE_LOADER and WINEPREFIX prepared
-# beforehand, as scripts/check.sh exports them (see the README). What Wine does otherwise
-# than Windows is not asserted here: Ctrl+C is always a signal, the key
+# beforehand, as `scripts/check.sh windows` exports them (doc/windows.md).
+# What Wine does otherwise than Windows is not asserted here: Ctrl+C is always a signal, the key
 # that ends the closing wait is dropped at the exit, Home and End from
 # tmux carry no key code, Escape has the character 0.
 set -euo pipefail

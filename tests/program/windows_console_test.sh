@@ -4,13 +4,14 @@
 # screen before it types the next key: keys typed before Wine's console is
 # up would go to the terminal's own line discipline instead.
 #
-#   bash tests/windows_console_test.sh path/to/veldo.exe
+#   bash tests/program/windows_console_test.sh path/to/veldo.exe
 #
 # Needs tmux and Wine, its loader in WINE_LOADER and WINEPREFIX prepared
-# beforehand, as scripts/check.sh exports them (see the README). What Wine does otherwise
-# than Windows is not asserted here: Ctrl+C is always a signal, the key
-# that ends the closing wait is dropped at the exit, Home and End from
-# tmux carry no key code, Escape has the character 0.
+# beforehand, as `scripts/check.sh windows` exports them (doc/windows.md).
+# What Wine does otherwise than Windows is not asserted here: Ctrl+C is
+# always a signal, the key that ends the closing wait is dropped at the
+# exit, Home and End from tmux carry no key code, Escape has the
+# character 0.
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -62,8 +63,8 @@ start() {
   stop_tmux
   cases=$((cases + 1))
   socket=$work/tmux-$cases.sock
-  # Wine's console reads no key from tmux's own terminal type; as xterm it
-  # does.
+  # One terminal type whatever the caller's, so that every run draws alike
+  # (Wine 8 was seen to read keys as xterm, tmux-256color and screen).
   on_tmux -f "$work/tmux.conf" new-session -d -s veldo -x 100 -y 50 \
     "seq 1 200; TERM=xterm '$loader' '$exe'; echo \$? >'$work/status'; sleep 600"
   wait_for "9.000.000.000.000.000.000 --->"

@@ -28,6 +28,8 @@ const std::string kLoaderFini =
 const Row kRows[] = {
     {"the shared user data not mapped, status 1", kNoSharedData, 1, true},
     {"the ld.so inconsistency at the exit, status 127", kLoaderFini, 127, true},
+    {"the message after a thread id", "0024:" + kNoSharedData, 1, true},
+    {"the message after a word that is not a thread id", "wine:" + kNoSharedData, 1, false},
     {"the message without its final newline", kNoSharedData.substr(0, kNoSharedData.size() - 1), 1,
      true},
     {"the shared user data message with another status", kNoSharedData, 2, false},

@@ -363,8 +363,10 @@ ProgramResult run_program_with(const ProgramRun& run) {
   const ProgramUnderTest& command = program_under_test();
   ProgramResult result = run_once(run, command);
   if (!command.loader.empty() && wine_failed_by_itself(result.errors, result.exit_status)) {
+    std::string errors = result.errors;
+    if (!errors.empty() && errors.back() == '\n') errors.pop_back();
     std::fprintf(stderr, "Wine failed by itself (exit status %d, standard error: %s); started again\n",
-                 result.exit_status, result.errors.c_str());
+                 result.exit_status, errors.c_str());
     result = run_once(run, command);
   }
   if (command.text_mode) result.output = from_text_mode(result.output);

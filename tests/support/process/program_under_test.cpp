@@ -77,7 +77,12 @@ bool wine_failed_by_itself(const std::string& errors, int exit_status) {
     std::string_view rest = errors;
     while (every_line && !rest.empty()) {
       const std::size_t end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
+      std::string_view line = rest.substr(0, end);
+      // Once Wine is up, its debug lines start with the thread's id in hex.
+      const std::size_t id_end = line.find_first_not_of("0123456789abcdef");
+      if (id_end > 0 && id_end != std::string_view::npos && line[id_end] == ':') {
+        line.remove_prefix(id_end + 1);
+      }
       every_line = line.substr(0, failure.line_start.size()) == failure.line_start;
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "factoring/base_two_pseudoprimes.hpp"
 #include "factoring/ecm.hpp"
 #include "factoring/factorize.hpp"
 #include "factoring/gcd.hpp"
@@ -68,12 +69,33 @@ TEST(IsPrime, AgreesWithSieveBelow2To20) {
   }
 }
 
-TEST(IsPrime, BasesThatAreMultiplesOfNAreSkipped) {
-  // Primes that divide one of the seven bases: without reducing the base
-  // and skipping a zero, each of these would be called composite.
-  for (std::uint64_t p : {3, 5, 7, 13, 19, 61, 73, 193, 407521, 299210837}) {
-    SCOPED_TRACE(p);
-    EXPECT_TRUE(is_prime(p));
+TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
+  // Below 2^32 a number that passes base 2 is prime exactly when it is
+  // not listed: an entry that were prime, out of order (the search is
+  // binary) or not a strong pseudoprime to base 2 would go unnoticed by
+  // any other test that does not happen to hit it.
+  const auto& list = kBaseTwoPseudoprimes;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::uint64_t n = list[i];
+    SCOPED_TRACE(n);
+    if (i > 0) {
+      EXPECT_LT(list[i - 1], list[i]);
+    }
+    EXPECT_FALSE(reference_is_prime(n));
+    std::uint64_t odd = n - 1;
+    int twos = 0;
+    for (; odd % 2 == 0; odd /= 2) ++twos;
+    std::uint64_t x = reference_pow_mod(2, odd, n);
+    bool strong = x == 1 || x == n - 1;
+    for (int r = 1; r < twos && !strong; ++r) {
+      x = reference_mul_mod(x, x, n);
+      strong = x == n - 1;
+    }
+    EXPECT_TRUE(strong);
+    EXPECT_FALSE(is_prime(n));
+    // The neighbours, on either side of each entry the search compares.
+    EXPECT_EQ(reference_is_prime(n - 2), is_prime(n - 2));
+    EXPECT_EQ(reference_is_prime(n + 2), is_prime(n + 2));
   }
 }
 
@@ -103,8 +125,9 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
 }
 
 TEST(IsPrime, AgreesWithReferenceAcrossTheWidthsOfItsArithmetic) {
-  // Each side of 2^32, where the arithmetic changes width, and of
-  // 4759123141, where the three bases stop sufficing.
+  // Each side of 2^32, where the arithmetic changes width and the Lucas
+  // test takes over from the list, and of 4759123141, a strong
+  // pseudoprime to base 2 above the list.
   for (const std::uint64_t centre : {std::uint64_t{1} << 32, std::uint64_t{4759123141}}) {
     for (std::uint64_t n = centre - 2000; n < centre + 2000; ++n) {
       if (reference_is_prime(n) != is_prime(n)) ADD_FAILURE() << "n = " << n;

@@ -1,6 +1,7 @@
 #include "factoring/ecm.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -505,17 +506,49 @@ bool try_curves(const Montgomery& m, std::uint64_t r_cubed, CurveSeed& seed, int
 constexpr std::size_t kLargeLanes = 2;
 constexpr int kSmallCurves = 1;
 
+// Bounds for n below 2^58, chosen by the size of n, since the factor to
+// find is at most n^(1/2) and each bound is cheapest for factors of about
+// that size: B1 from 27 for n of 40 bits to 100 for 58 bits, B2 = 25 B1.
+// Each was the best of the values tried on products of two primes of
+// half the size of n, and of random numbers of that size
+// (bench/ENGINE_NOTES.md).
+using Bounds40 = Bounds<27, 675, 30, 1>;
+using Bounds44 = Bounds<40, 1000, 30, 1>;
+using Bounds48 = Bounds<60, 1500, 30, 1>;
+using Bounds52 = Bounds<70, 1750, 30, 1>;
+using Bounds58 = Bounds<100, 2500, 30, 1>;
+
+// Above 2^48 the factor of a random n is often far below n^(1/2), and
+// one small curve finds it for less than a round of larger ones costs;
+// below, the larger bounds are themselves cheap.
+constexpr int kSmallFirstAbove = 48;
+
+// One small curve first when `small_first`, then rounds of two curves
+// with bounds B, `curves` curves in all.
+template <typename B>
+bool run_curves(const Montgomery& m, int curves, bool small_first, std::uint64_t& factor) {
+  const std::uint64_t r_cubed = mont_square(m, m.r_squared);  // R^4 / R
+  CurveSeed seed = first_seed(m);
+  const int small = small_first ? kSmallCurves : 0;
+  if (small_first && try_curves<SmallBounds, 1>(m, r_cubed, seed, small, factor)) return true;
+  const int rounds = (curves - small) / static_cast<int>(kLargeLanes);
+  assert(rounds >= 1);
+  return try_curves<B, kLargeLanes>(m, r_cubed, seed, rounds, factor);
+}
+
 }  // namespace
 
 bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
-  const int large_rounds = (curves - kSmallCurves) / static_cast<int>(kLargeLanes);
-  assert(large_rounds >= 1);
   const Montgomery m = make_montgomery(n);
-  const std::uint64_t r_cubed = mont_square(m, m.r_squared);  // R^4 / R
-  CurveSeed seed = first_seed(m);
-  return try_curves<SmallBounds, 1>(m, r_cubed, seed, kSmallCurves, factor) ||
-         try_curves<LargeBounds, kLargeLanes>(m, r_cubed, seed, large_rounds, factor);
+  const int bits = std::bit_width(n);
+  const bool small_first = bits > kSmallFirstAbove;
+  if (bits <= 40) return run_curves<Bounds40>(m, curves, small_first, factor);
+  if (bits <= 44) return run_curves<Bounds44>(m, curves, small_first, factor);
+  if (bits <= 48) return run_curves<Bounds48>(m, curves, small_first, factor);
+  if (bits <= 52) return run_curves<Bounds52>(m, curves, small_first, factor);
+  if (bits <= 58) return run_curves<Bounds58>(m, curves, small_first, factor);
+  return run_curves<LargeBounds>(m, curves, small_first, factor);
 }
 
 }  // namespace veldo

@@ -3,7 +3,7 @@
 //
 // Method: trial division by the primes below 1024; then, for each cofactor
 // left, the Miller-Rabin test, an exact perfect-square test, and a split
-// by ECM (cofactors above 2^40) or Pollard-Brent rho (smaller ones, and as
+// by ECM (cofactors above 2^34) or Pollard-Brent rho (smaller ones, and as
 // the fallback should ECM give up), until every part is prime.
 // Cost: one multiplication per prime below 1024 (172 primes); a cofactor's
 // split costs O(p^(1/2)) products by rho for its smallest prime p, or a few

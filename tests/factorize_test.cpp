@@ -2,6 +2,7 @@
 // factorization, each against a plain reference that shares none of its
 // arithmetic (128-bit remainders instead of Montgomery products).
 
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -297,6 +298,28 @@ TEST(Ecm, SplitsHardSemiprimes) {
     std::uint64_t factor = 0;
     ASSERT_TRUE(ecm_find_factor(n, 2000, factor));
     EXPECT_TRUE(factor == p || factor == q);
+  }
+}
+
+TEST(Ecm, SplitsBalancedProductsAtEachSizeOfItsBounds) {
+  // Each side of every size where the bounds change (40, 44, 48, 52 and 58
+  // bits) and where the small curve starts to go first (above 48), with
+  // both primes of half the size of n: the factor each set of bounds is
+  // chosen for.
+  std::mt19937_64 rng(14);
+  for (const int bits : {35, 40, 41, 44, 45, 48, 49, 52, 53, 58, 59}) {
+    for (int i = 0; i < 20; ++i) {
+      const int half = bits / 2;
+      const std::uint64_t p = random_prime_in(rng, std::uint64_t{1} << (half - 1), (std::uint64_t{1} << half) - 1);
+      const std::uint64_t low = ((std::uint64_t{1} << (bits - 1)) + p - 1) / p;
+      const std::uint64_t q = random_prime_in(rng, low, ((std::uint64_t{1} << bits) - 1) / p);
+      const std::uint64_t n = p * q;
+      SCOPED_TRACE(n);
+      ASSERT_EQ(std::bit_width(n), bits);
+      std::uint64_t factor = 0;
+      ASSERT_TRUE(ecm_find_factor(n, 400, factor));
+      EXPECT_TRUE(factor == p || factor == q);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
-// yafu's micro-ECM, which splits n once: for the products of two primes
-// that the comparison times, its factor and the cofactor are the whole
-// factorization, with no primality test on either (which ours and
-// hurchalla's do pay). "arbitrary" runs its small probing curves first.
+// yafu's micro-ECM, which splits n once: on a product of two primes its
+// factor and the cofactor are the whole factorization, with no primality
+// test on either (which ours and the others do pay). Its semiprime mode
+// (is_arbitrary = 0) is for n with no small factor, which the balanced
+// products are; on the unbalanced ones it runs in its arbitrary mode, whose
+// small curves come first.
 
 #include <cstdint>
 #include <vector>
@@ -21,13 +23,14 @@ std::vector<std::uint64_t> split(std::uint64_t n, int arbitrary) {
   return {f, n / f};
 }
 
-std::vector<std::uint64_t> general(std::uint64_t n) { return split(n, 1); }
-std::vector<std::uint64_t> semiprime_hint(std::uint64_t n) { return split(n, 0); }
+std::vector<std::uint64_t> arbitrary(std::uint64_t n) { return split(n, 1); }
+std::vector<std::uint64_t> semiprime(std::uint64_t n) { return split(n, 0); }
 
 }  // namespace
 
 std::vector<Factorizer> microecm_factorizers() {
-  return {{"micro-ECM, arbitrary", general}, {"micro-ECM, semiprime", semiprime_hint}};
+  return {{"micro-ECM, semiprime", semiprime, balanced_semiprimes},
+          {"micro-ECM, arbitrary", arbitrary, unbalanced_semiprimes}};
 }
 
 }  // namespace veldo::bench

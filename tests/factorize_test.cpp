@@ -2,6 +2,7 @@
 // factorization, each against a plain reference that shares none of its
 // arithmetic (128-bit remainders instead of Montgomery products).
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <numeric>
@@ -13,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "factoring/base_two_pseudoprimes.hpp"
+#include "factoring/batch_inverse.hpp"
 #include "factoring/ecm.hpp"
 #include "factoring/factorize.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/integer_root.hpp"
+#include "factoring/montgomery.hpp"
 #include "factoring/miller_rabin.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/twelve_torsion.hpp"
@@ -170,6 +173,52 @@ TEST(Gcd, AgreesWithEuclidOnZerosPowersOfTwoAndRandomPairs) {
   std::uint64_t inverse = 0;
   EXPECT_EQ(1u, extended_gcd(10, 6521908931092443887, inverse));
   EXPECT_EQ(1u, static_cast<std::uint64_t>(static_cast<uint128>(inverse) * 10 % 6521908931092443887));
+}
+
+// Runs invert_all with `Chains` chains over `Count` random values modulo n
+// and checks every inverse against the reference product; then with one
+// value made a multiple of p, which must give back gcd(p, n)'s multiple
+// of p and leave every value as it was.
+template <std::size_t Chains, std::size_t Count>
+void check_batch_inverse(std::uint64_t n, std::uint64_t p, std::mt19937_64& rng) {
+  SCOPED_TRACE("chains " + std::to_string(Chains) + ", values " + std::to_string(Count) + ", n " +
+               std::to_string(n));
+  const Montgomery m = make_montgomery(n);
+  const std::uint64_t r_cubed = mont_square(m, m.r_squared);
+  std::uniform_int_distribution<std::uint64_t> pick(1, n - 1);
+  std::array<std::uint64_t, Count> plain{};
+  std::array<std::uint64_t, Count> values{};
+  for (std::size_t i = 0; i < Count; ++i) {
+    do {
+      plain[i] = pick(rng);
+    } while (std::gcd(plain[i], n) != 1);
+    values[i] = to_montgomery(m, plain[i]);
+  }
+  ASSERT_EQ(invert_all<Chains>(m, r_cubed, values), 1U);
+  for (std::size_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(reference_mul_mod(from_montgomery(m, values[i]), plain[i], n), 1U) << "value " << i;
+  }
+  // A value sharing the factor p with n, in the last chain's last place.
+  values[Count - 1] = to_montgomery(m, p * (1 + plain[0] % ((n - 1) / p)) % n);
+  const std::array<std::uint64_t, Count> before = values;
+  EXPECT_EQ(invert_all<Chains>(m, r_cubed, values) % p, 0U);
+  EXPECT_EQ(values, before);
+}
+
+TEST(BatchInverse, EveryValueInvertedInEveryChainLayout) {
+  std::mt19937_64 rng(15);
+  // n = p q with p prime, so that a multiple of p is not invertible.
+  for (const auto& [p, q] : {std::pair<std::uint64_t, std::uint64_t>{1009, 1013},
+                             {2147483659, 3037000493}, {3, 2305843009213693951}}) {
+    const std::uint64_t n = p * q;
+    check_batch_inverse<1, 1>(n, p, rng);
+    check_batch_inverse<1, 6>(n, p, rng);
+    check_batch_inverse<2, 2>(n, p, rng);
+    check_batch_inverse<2, 7>(n, p, rng);
+    check_batch_inverse<3, 10>(n, p, rng);
+    check_batch_inverse<4, 9>(n, p, rng);
+    check_batch_inverse<4, 124>(n, p, rng);
+  }
 }
 
 TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {

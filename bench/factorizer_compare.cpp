@@ -34,7 +34,10 @@ namespace {
 
 std::vector<std::uint64_t> ours(std::uint64_t n) {
   const Factorization f = factorize(n);
+  // Room for every prime of a 64-bit number at once, as the peers that
+  // fill a vector reserve it.
   std::vector<std::uint64_t> primes;
+  primes.reserve(64);
   for (int i = 0; i < f.count; ++i) {
     for (int e = 0; e < f.powers[static_cast<std::size_t>(i)].exponent; ++e) {
       primes.push_back(f.powers[static_cast<std::size_t>(i)].prime);

@@ -1,6 +1,5 @@
 #include "factoring/factorize.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -48,6 +47,7 @@ Factorization factorize(std::uint64_t n) {
   assert(n >= 1 && n < (std::uint64_t{1} << 63));
   Factorization result{};
   const std::uint64_t cofactor = divide_out_small_primes(n, result);
+  const int first_of_cofactor = result.count;
 
   // Parts still to split, each standing for value^exponent. A 63-bit
   // cofactor with no prime below 1024 has at most six prime factors, so the
@@ -71,8 +71,17 @@ Factorization factorize(std::uint64_t n) {
     assert(size <= pending.size());
   }
 
-  std::sort(result.powers.begin(), result.powers.begin() + result.count,
-            [](const PrimePower& x, const PrimePower& y) { return x.prime < y.prime; });
+  // Trial division records its primes in ascending order, all below those
+  // of the cofactor; only the cofactor's few primes need placing, by
+  // insertion, which for at most six of them beats a general sort.
+  for (int i = first_of_cofactor + 1; i < result.count; ++i) {
+    const PrimePower power = result.powers[static_cast<std::size_t>(i)];
+    int j = i;
+    for (; j > first_of_cofactor && result.powers[static_cast<std::size_t>(j) - 1].prime > power.prime; --j) {
+      result.powers[static_cast<std::size_t>(j)] = result.powers[static_cast<std::size_t>(j) - 1];
+    }
+    result.powers[static_cast<std::size_t>(j)] = power;
+  }
   return result;
 }
 

@@ -157,7 +157,7 @@ using LargeBounds = Bounds<130, 8000, 210, 4>;
 // products of a large curve: one such curve goes first and finds the
 // moderate factors that random numbers often have, cheaper than a round of
 // large curves would.
-using SmallBounds = Bounds<35, 700, 30, 1>;
+using SmallBounds = Bounds<35, 700, 66, 1>;
 
 // One point in x and z only on each curve; (x : z) with z = 0 mod p is the
 // point at infinity mod p.
@@ -479,12 +479,14 @@ constexpr int kSmallCurves = 1;
 // that size: B1 from 27 for n of 40 bits to 100 for 58 bits, B2 = 25 B1.
 // Each was the best of the values tried on products of two primes of
 // half the size of n, and of random numbers of that size
-// (bench/ENGINE_NOTES.md).
-using Bounds40 = Bounds<27, 675, 30, 1>;
-using Bounds44 = Bounds<40, 1000, 30, 1>;
-using Bounds48 = Bounds<60, 1500, 30, 1>;
-using Bounds52 = Bounds<70, 1750, 30, 1>;
-using Bounds58 = Bounds<100, 2500, 30, 1>;
+// (bench/ENGINE_NOTES.md). D is the largest of 42, 66 and 90 with
+// D / 2 <= B1: a larger D has more baby steps but fewer giant ones, and at
+// these B2 the points of stage 2 are fewest for the largest D allowed.
+using Bounds40 = Bounds<27, 675, 42, 1>;
+using Bounds44 = Bounds<40, 1000, 66, 1>;
+using Bounds48 = Bounds<60, 1500, 90, 1>;
+using Bounds52 = Bounds<70, 1750, 90, 1>;
+using Bounds58 = Bounds<100, 2500, 90, 1>;
 
 // Above 2^48 the factor of a random n is often far below n^(1/2), and
 // one small curve finds it for less than a round of larger ones costs;

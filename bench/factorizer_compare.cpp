@@ -134,11 +134,17 @@ int run(int rounds, std::uint64_t seed) {
   std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
   for (const NumberKind& kind : kinds) {
     std::vector<Factorizer> runners = {veldo};
+    if (!checks_out(veldo, kind)) return 1;
     for (const Factorizer& f : peers) {
-      if (f.runs_on(kind.shape)) runners.push_back(f);
-    }
-    for (const Factorizer& f : runners) {
-      if (!checks_out(f, kind)) return 1;
+      // A peer that gets a number wrong is left out of the kind, and the
+      // table says so; a wrong answer of ours stops the run.
+      if (!f.runs_on(kind.shape)) continue;
+      if (checks_out(f, kind)) {
+        runners.push_back(f);
+      } else {
+        std::printf("| %s | %zu | %s | wrong factors, not timed | | | | | |\n", kind.name.c_str(),
+                    kind.numbers.size(), f.name.c_str());
+      }
     }
     const std::size_t count = runners.size();
     std::vector<std::vector<Round>> results(count);

@@ -17,10 +17,17 @@ namespace {
 
 std::uint64_t state = 0;  // micro-ECM's random sequence, seeded once
 
+// It gives up on a few numbers in ten thousand (it returns 1 after its
+// last curve); a caller that needs the factor calls it again, with the
+// random sequence moved on, and so does this one, the calls all timed.
+constexpr int kAttempts = 10;
+
 std::vector<std::uint64_t> split(std::uint64_t n, int arbitrary) {
-  const std::uint64_t f = getfactor_uecm(n, arbitrary, &state);
-  if (f <= 1 || f >= n) return {n};
-  return {f, n / f};
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::uint64_t f = getfactor_uecm(n, arbitrary, &state);
+    if (f > 1 && f < n) return {f, n / f};
+  }
+  return {n};
 }
 
 std::vector<std::uint64_t> arbitrary(std::uint64_t n) { return split(n, 1); }

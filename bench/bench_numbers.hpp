@@ -29,6 +29,22 @@ const std::vector<std::uint64_t>& squares_of_primes_near_3e9();
 // cut at 8999999999999999999.
 std::vector<std::uint64_t> random_in_decade(int decade);
 
+// What every number of a kind is, for the peers that only split a number
+// once: on a product of two primes their split is the whole
+// factorization, and some are told whether the two are of a size.
+enum class Shape { kAny, kBalancedSemiprime, kUnbalancedSemiprime };
+
+// One kind of number of the comparison, each from its own fixed seed.
+struct NumberKind {
+  std::string name;
+  std::vector<std::uint64_t> numbers;
+  Shape shape;
+};
+
+// Every kind the comparison times; `seed` moves every kind to other
+// numbers of the same shape (0 gives the default numbers).
+std::vector<NumberKind> comparison_kinds(std::uint64_t seed);
+
 // The time of search(n) for each n, in microseconds, sorted.
 template <typename Search>
 std::vector<double> sorted_micros(const std::vector<std::uint64_t>& numbers, Search search) {

@@ -1,12 +1,15 @@
 // veldo_factorizer_compare: our factorization beside other libraries' on
-// the same 10,000 hard semiprimes, in one process. Each round times every
-// factorizer over all the numbers, one number at a time, starting with a
-// different factorizer each round so that no one always runs first on a
-// warm or a cold machine; the table gives, for each, the median over the
-// rounds of the mean and of the median time per number, the spread of the
-// rounds, and the ratios ours / theirs taken within each round.
+// the same numbers of every kind (bench_numbers.hpp), in one process, and
+// one table of the results. For each kind, each round times every
+// factorizer that runs on that kind over all its numbers, one number at a
+// time, starting with a different factorizer each round so that no one
+// always runs first on a warm or a cold cache. Each time has the cost of
+// reading the clock, measured beforehand, taken off. The table gives, for
+// each kind and peer, the median over the rounds of the mean and of the
+// median time per number, ours beside theirs, and the ratio ours / theirs
+// taken within each round, its median and its range over the rounds.
 //
-// Usage: veldo_factorizer_compare [rounds]   (default 5)
+// Usage: veldo_factorizer_compare [rounds] [seed]   (defaults 5 and 0)
 
 #include <algorithm>
 #include <chrono>
@@ -23,13 +26,18 @@
 #include "bench/bench_numbers.hpp"
 #include "bench/factorizer_compare.hpp"
 #include "factoring/factorize.hpp"
+#include "factoring/miller_rabin.hpp"
+#include "factoring/uint128.hpp"
 
 namespace veldo::bench {
 namespace {
 
 std::vector<std::uint64_t> ours(std::uint64_t n) {
   const Factorization f = factorize(n);
+  // Room for every prime of a 64-bit number at once, as the peers that
+  // fill a vector reserve it.
   std::vector<std::uint64_t> primes;
+  primes.reserve(64);
   for (int i = 0; i < f.count; ++i) {
     for (int e = 0; e < f.powers[static_cast<std::size_t>(i)].exponent; ++e) {
       primes.push_back(f.powers[static_cast<std::size_t>(i)].prime);
@@ -38,20 +46,36 @@ std::vector<std::uint64_t> ours(std::uint64_t n) {
   return primes;
 }
 
-// Every factorizer must give back n as a product of two factors above 2^31
-// before its times mean anything.
-bool checks_out(const Factorizer& f, const std::vector<std::uint64_t>& numbers) {
-  for (const std::uint64_t n : numbers) {
-    std::vector<std::uint64_t> factors = f.factor(n);
-    std::sort(factors.begin(), factors.end());
-    if (factors.size() != 2 || factors[0] < (std::uint64_t{1} << 31) ||
-        factors[0] * factors[1] != n) {
-      std::fprintf(stderr, "%s: wrong factors of %llu\n", f.name.c_str(),
-                   static_cast<unsigned long long>(n));
+// Every factorizer must give back n as a product of primes before its
+// times mean anything.
+bool checks_out(const Factorizer& f, const NumberKind& kind) {
+  for (const std::uint64_t n : kind.numbers) {
+    const std::vector<std::uint64_t> factors = f.factor(n);
+    uint128 product = 1;
+    bool primes = true;
+    for (const std::uint64_t p : factors) {
+      product *= p;
+      primes = primes && is_prime(p);
+    }
+    if (!primes || product != n) {
+      std::fprintf(stderr, "%s: wrong factors of %llu (%s)\n", f.name.c_str(),
+                   static_cast<unsigned long long>(n), kind.name.c_str());
       return false;
     }
   }
   return true;
+}
+
+// The median cost of reading the clock twice around nothing.
+double clock_cost_us() {
+  std::vector<double> micros(20001);
+  for (double& t : micros) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto stop = std::chrono::steady_clock::now();
+    t = std::chrono::duration<double, std::micro>(stop - start).count();
+  }
+  std::nth_element(micros.begin(), micros.begin() + 10000, micros.end());
+  return micros[10000];
 }
 
 struct Round {
@@ -59,7 +83,7 @@ struct Round {
   double median;
 };
 
-Round time_round(const Factorizer& f, const std::vector<std::uint64_t>& numbers) {
+Round time_round(const Factorizer& f, const std::vector<std::uint64_t>& numbers, double clock_us) {
   std::vector<double> micros;
   micros.reserve(numbers.size());
   for (const std::uint64_t n : numbers) {
@@ -67,7 +91,7 @@ Round time_round(const Factorizer& f, const std::vector<std::uint64_t>& numbers)
     std::vector<std::uint64_t> factors = f.factor(n);
     benchmark::DoNotOptimize(factors.data());
     const auto stop = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    micros.push_back(std::max(0.0, std::chrono::duration<double, std::micro>(stop - start).count() - clock_us));
   }
   const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) /
                       static_cast<double>(micros.size());
@@ -81,65 +105,82 @@ double median_of(std::vector<double> v) {
   return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::string spread(std::vector<double> v, int digits) {
+std::string ratio_text(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f-%.*f", digits, v.front(), digits, v.back());
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median_of(v), v.front(), v.back());
   return text;
 }
 
-int run(int rounds) {
-  std::vector<Factorizer> factorizers = {{"veldo", ours}};
+int run(int rounds, std::uint64_t seed) {
+  std::vector<Factorizer> peers;
 #ifdef VELDO_BENCH_WITH_HURCHALLA
-  for (const Factorizer& f : hurchalla_factorizers()) factorizers.push_back(f);
+  for (const Factorizer& f : hurchalla_factorizers()) peers.push_back(f);
 #endif
 #ifdef VELDO_BENCH_WITH_MICROECM
-  for (const Factorizer& f : microecm_factorizers()) factorizers.push_back(f);
+  for (const Factorizer& f : microecm_factorizers()) peers.push_back(f);
 #endif
-  const std::vector<std::uint64_t>& numbers = hard_semiprimes();
-  for (const Factorizer& f : factorizers) {
-    if (!checks_out(f, numbers)) return 1;
-  }
+#ifdef VELDO_BENCH_WITH_PARI
+  for (const Factorizer& f : pari_factorizers()) peers.push_back(f);
+#endif
+  const Factorizer veldo{"veldo", ours, any_shape};
+  const std::vector<NumberKind> kinds = comparison_kinds(seed);
+  const double clock_us = clock_cost_us();
 
-  const std::size_t count = factorizers.size();
-  std::vector<std::vector<Round>> results(count);
-  for (int r = 0; r < rounds; ++r) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t i = (k + static_cast<std::size_t>(r)) % count;
-      results[i].push_back(time_round(factorizers[i], numbers));
+  std::printf("%d rounds, seed %llu, %.3f us of clock reading taken off each time\n\n", rounds,
+              static_cast<unsigned long long>(seed), clock_us);
+  std::printf("| kind | numbers | peer | ours mean us | theirs mean us | ours / theirs, mean | "
+              "ours median us | theirs median us | ours / theirs, median |\n");
+  std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+  for (const NumberKind& kind : kinds) {
+    std::vector<Factorizer> runners = {veldo};
+    if (!checks_out(veldo, kind)) return 1;
+    for (const Factorizer& f : peers) {
+      // A peer that gets a number wrong is left out of the kind, and the
+      // table says so; a wrong answer of ours stops the run.
+      if (!f.runs_on(kind.shape)) continue;
+      if (checks_out(f, kind)) {
+        runners.push_back(f);
+      } else {
+        std::printf("| %s | %zu | %s | wrong factors, not timed | | | | | |\n", kind.name.c_str(),
+                    kind.numbers.size(), f.name.c_str());
+      }
     }
-  }
-
-  std::printf("%zu products of two random primes in [2^31, 3037000499], %d rounds\n\n",
-              numbers.size(), rounds);
-  std::printf("| factorizer | mean us | rounds | median us | rounds | ours / theirs, mean | "
-              "ours / theirs, median |\n");
-  std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
-  for (std::size_t i = 0; i < count; ++i) {
-    std::vector<double> means;
-    std::vector<double> medians;
-    std::vector<double> mean_ratios;
-    std::vector<double> median_ratios;
-    for (std::size_t r = 0; r < results[i].size(); ++r) {
-      means.push_back(results[i][r].mean);
-      medians.push_back(results[i][r].median);
-      mean_ratios.push_back(results[0][r].mean / results[i][r].mean);
-      median_ratios.push_back(results[0][r].median / results[i][r].median);
+    const std::size_t count = runners.size();
+    std::vector<std::vector<Round>> results(count);
+    for (int r = 0; r < rounds; ++r) {
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = (k + static_cast<std::size_t>(r)) % count;
+        results[i].push_back(time_round(runners[i], kind.numbers, clock_us));
+      }
     }
-    std::string mean_ratio = "";
-    std::string median_ratio = "";
-    if (i > 0) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.2f (%s)", median_of(mean_ratios),
-                    spread(mean_ratios, 2).c_str());
-      mean_ratio = text;
-      std::snprintf(text, sizeof text, "%.2f (%s)", median_of(median_ratios),
-                    spread(median_ratios, 2).c_str());
-      median_ratio = text;
+    std::vector<double> our_means;
+    std::vector<double> our_medians;
+    for (const Round& round : results[0]) {
+      our_means.push_back(round.mean);
+      our_medians.push_back(round.median);
     }
-    std::printf("| %s | %.1f | %s | %.1f | %s | %s | %s |\n", factorizers[i].name.c_str(),
-                median_of(means), spread(means, 1).c_str(), median_of(medians),
-                spread(medians, 1).c_str(), mean_ratio.c_str(), median_ratio.c_str());
+    if (count == 1) {
+      std::printf("| %s | %zu | (none) | %.3f | | | %.3f | | |\n", kind.name.c_str(),
+                  kind.numbers.size(), median_of(our_means), median_of(our_medians));
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+      std::vector<double> means;
+      std::vector<double> medians;
+      std::vector<double> mean_ratios;
+      std::vector<double> median_ratios;
+      for (std::size_t r = 0; r < results[i].size(); ++r) {
+        means.push_back(results[i][r].mean);
+        medians.push_back(results[i][r].median);
+        mean_ratios.push_back(results[0][r].mean / results[i][r].mean);
+        median_ratios.push_back(results[0][r].median / results[i][r].median);
+      }
+      std::printf("| %s | %zu | %s | %.3f | %.3f | %s | %.3f | %.3f | %s |\n", kind.name.c_str(),
+                  kind.numbers.size(), runners[i].name.c_str(), median_of(our_means),
+                  median_of(means), ratio_text(mean_ratios).c_str(), median_of(our_medians),
+                  median_of(medians), ratio_text(median_ratios).c_str());
+    }
+    std::fflush(stdout);
   }
   return 0;
 }
@@ -149,9 +190,10 @@ int run(int rounds) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  if (rounds < 1) {
-    std::fprintf(stderr, "usage: veldo_factorizer_compare [rounds >= 1]\n");
+  const long long seed = argc > 2 ? std::atoll(argv[2]) : 0;
+  if (rounds < 1 || seed < 0) {
+    std::fprintf(stderr, "usage: veldo_factorizer_compare [rounds >= 1] [seed >= 0]\n");
     return 2;
   }
-  return veldo::bench::run(rounds);
+  return veldo::bench::run(rounds, static_cast<std::uint64_t>(seed));
 }

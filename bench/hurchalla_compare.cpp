@@ -1,5 +1,6 @@
-// hurchalla/factoring's factorize, in its general mode and told to expect
-// factors of about equal size (expect_arbitrary_size_factors = false).
+// hurchalla/factoring's factorize, in its general mode on every kind and
+// told to expect factors of about equal size
+// (expect_arbitrary_size_factors = false) on the balanced semiprimes.
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +27,8 @@ std::vector<std::uint64_t> semiprime_hint(std::uint64_t n) {
 }  // namespace
 
 std::vector<Factorizer> hurchalla_factorizers() {
-  return {{"hurchalla", general}, {"hurchalla, semiprime hint", semiprime_hint}};
+  return {{"hurchalla", general, any_shape},
+          {"hurchalla, semiprime hint", semiprime_hint, balanced_semiprimes}};
 }
 
 }  // namespace veldo::bench

@@ -1,10 +1,13 @@
 #include "factoring/ecm.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 
+#include "factoring/batch_inverse.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
 #include "factoring/small_primes.hpp"
@@ -61,15 +64,6 @@ constexpr Scalar make_stage1_scalar(std::uint64_t b1, std::uint64_t boost) {
   return s;
 }
 
-constexpr std::uint64_t small_gcd(std::uint64_t a, std::uint64_t b) {
-  while (b != 0) {
-    const std::uint64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // Everything that one choice of bounds fixes, computed at compile time.
 // D = 2 x odd, so that D Q is the double of the last odd multiple that the
 // baby steps compute anyway.
@@ -85,7 +79,7 @@ struct Bounds {
 
   static constexpr std::size_t count_babies() {
     std::size_t count = 0;
-    for (std::uint64_t j = 1; j < D / 2; j += 2) count += small_gcd(j, D) == 1;
+    for (std::uint64_t j = 1; j < D / 2; j += 2) count += binary_gcd(j, D) == 1;
     return count;
   }
   static constexpr std::size_t kBabyCount = count_babies();
@@ -93,7 +87,7 @@ struct Bounds {
     std::array<std::uint8_t, kBabyCount> babies{};
     std::size_t k = 0;
     for (std::uint64_t j = 1; j < D / 2; j += 2) {
-      if (small_gcd(j, D) == 1) babies[k++] = static_cast<std::uint8_t>(j);
+      if (binary_gcd(j, D) == 1) babies[k++] = static_cast<std::uint8_t>(j);
     }
     return babies;
   }
@@ -148,26 +142,22 @@ constexpr std::array<StagePair, B::kPairCount> make_pairs() {
 template <typename B, std::size_t L>
 constexpr std::array<StagePair, B::kPairCount> kStagePairs = make_pairs<B, L>();
 
-// Bounds for factors of about 32 bits. Over 10,000 products of two primes
-// near 2^31.5 (a training set of its own), the rounds each number needed
-// times the time a round costs came out within 3% of each other for B1
-// from 120 to 200 and B2 from 40 to 100 B1: the mean is flat there. The
-// median number is split in the second round for all of them, so it costs
-// two rounds, and the cheapest round that still splits more than half the
-// numbers within two gives the lowest median: these bounds split 54% (at
-// B1 = 160, 60%, with rounds 13% dearer; at 120, 53%, too near the edge of
-// a third round). The powers of the primes up to 13 go up to 4 B1 (12 more
-// bits of the multiplier, 5% more stage 1 products): over 400,000 curves
-// on another training set of such products, a curve succeeded 6.0% more
-// often, within noise of the best success per product among the limits
-// tried (primes up to 3, 5, 7, 13 or 23, powers up to 2 to 64 B1).
+// Bounds for factors of about 32 bits. The mean cost (rounds needed times
+// the cost of a round) is flat over a wide range of B1 and B2; the median
+// number is split in the second round, and the cheapest round that still
+// splits more than half the numbers within two gives the lowest median.
+// The powers of the primes up to 13 go up to 4 B1: the group orders are
+// multiples of 12 and divisible by higher powers of the smallest primes
+// far more often than random numbers, so those bits buy more successes
+// per product than a larger B1 would (bench/ENGINE_NOTES.md has the
+// measurements).
 using LargeBounds = Bounds<130, 8000, 210, 4>;
 
 // Bounds for factors up to about 20 bits, at about a quarter of the
 // products of a large curve: one such curve goes first and finds the
 // moderate factors that random numbers often have, cheaper than a round of
 // large curves would.
-using SmallBounds = Bounds<35, 700, 30, 1>;
+using SmallBounds = Bounds<35, 700, 66, 1>;
 
 // One point in x and z only on each curve; (x : z) with z = 0 mod p is the
 // point at infinity mod p.
@@ -303,34 +293,6 @@ std::uint64_t factor_of_values(std::uint64_t n, const Montgomery& m, const Lanes
   return kNothing;
 }
 
-// Inverts every value[l] modulo n with one extended gcd (Montgomery's
-// batch trick), in place, values in Montgomery form in and out. Returns 1,
-// or gcd(product of all, n) when some value is not invertible, leaving
-// `values` unchanged.
-template <std::size_t Count>
-std::uint64_t invert_all(const Montgomery& m, std::uint64_t r_cubed,
-                         std::array<std::uint64_t, Count>& values) {
-  // prefix[i] = values[0] ... values[i].
-  std::array<std::uint64_t, Count> prefix{};
-  prefix[0] = values[0];
-  for (std::size_t i = 1; i < Count; ++i) prefix[i] = mont_mul(m, prefix[i - 1], values[i]);
-  std::uint64_t inverse = 0;
-  // The plain value of prefix is P R for the product P; its inverse is
-  // P^-1 R^-1, and a product with R^3 brings that to P^-1 R, the Montgomery
-  // form of P^-1.
-  const std::uint64_t g = extended_gcd(prefix[Count - 1], m.n, inverse);
-  if (g != 1) return g;
-  std::uint64_t running = mont_mul(m, inverse, r_cubed);
-  for (std::size_t i = Count - 1; i > 0; --i) {
-    // running = (values[0] ... values[i])^-1.
-    const std::uint64_t value = values[i];
-    values[i] = mont_mul(m, running, prefix[i - 1]);
-    running = mont_mul(m, running, value);
-  }
-  values[0] = running;
-  return 1;
-}
-
 // The curves of the seed that `seed` holds and the L - 1 after it, one a
 // lane, `seed` moved on past them; all the denominators are inverted at
 // once. Returns 1 when the curves are ready, otherwise the gcd with n of a
@@ -348,7 +310,7 @@ std::uint64_t twelve_torsion_curves(const Montgomery& m, std::uint64_t r_cubed, 
   for (std::size_t l = 0; l < L; ++l) {
     inverse[l] = mont_mul(m, curves[l].a24_denominator, curves[l].x_denominator);
   }
-  const std::uint64_t g = invert_all(m, r_cubed, inverse);
+  const std::uint64_t g = invert_all<1>(m, r_cubed, inverse);
   if (g != 1) return g;
   for (std::size_t l = 0; l < L; ++l) {
     const CurveFractions& c = curves[l];
@@ -358,30 +320,27 @@ std::uint64_t twelve_torsion_curves(const Montgomery& m, std::uint64_t r_cubed, 
   return 1;
 }
 
-// Stage 2 from Q = kP on each curve: the product over the chosen pairs
-// (m, j) of x(m D Q) - x(j Q), with every baby and giant step first
-// brought to z = 1 by one shared inversion for all the curves, so that each
-// pair then costs one subtraction and one product. The z of Q itself is
-// among those inverted: a curve whose stage 1 reached the point at infinity
-// mod p makes the inversion fail with p, which is returned. Returns a
-// proper factor or kNothing.
+// The points of stage 2 from Q = kP on each curve: the baby steps jQ at
+// places [0, kBabyCount) and the giant steps g D Q, g = 1 .. kGiantSteps
+// - 1, at kBabyCount + g - 1.
 template <typename B, std::size_t L>
-std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const Lanes<L>& a24,
-                     const Points<L>& q) {
+using StagePoints = std::array<Points<L>, B::kBabyCount + B::kGiantSteps - 1>;
+
+// The multiples jQ for j prime to 6, which every baby step is since 6
+// divides D, come in two independent chains, j = 1 and 5 mod 6, from
+// (j + 6)Q = jQ + 6Q with difference (j - 6)Q (x(-R) = x(R), so j = 11
+// uses Q itself); each chain waits on its own last point only. Then D Q =
+// 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q, and two chains
+// again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
+template <typename B, std::size_t L>
+StagePoints<B, L> baby_and_giant_steps(const Montgomery& m, const Lanes<L>& a24, const Points<L>& q) {
   constexpr std::size_t kBabyCount = B::kBabyCount;
   constexpr std::size_t kGiantSteps = B::kGiantSteps;
-  constexpr std::size_t kPoints = kBabyCount + kGiantSteps - 1;
   constexpr std::size_t kOdd = B::kGiant / 4 + 1;  // 1, 3, ..., D / 2
   static_assert(B::kGiant % 6 == 0 && B::kGiant / 2 >= 15, "the chains start from Q, 5Q, 7Q");
-  // Points to normalize: babies at [0, kBabyCount), giant g at
-  // kBabyCount + g - 1.
-  std::array<Points<L>, kPoints> points{};
+  StagePoints<B, L> points{};
 
-  // The multiples jQ for j prime to 6, which every baby step is since 6
-  // divides D, in two independent chains, j = 1 and 5 mod 6, from
-  // (j + 6)Q = jQ + 6Q with difference (j - 6)Q (x(-R) = x(R), so j = 11
-  // uses Q itself); each chain waits on its own last point only. near[i]
-  // holds (2i + 1)Q where 2i + 1 is prime to 6.
+  // near[i] holds (2i + 1)Q where 2i + 1 is prime to 6.
   std::array<Points<L>, kOdd> near{};
   const auto at = [&](std::size_t j) -> Points<L>& { return near[j / 2]; };
   const Points<L> q2 = doubled(m, a24, q);
@@ -399,8 +358,6 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   // (D / 2 - 4)Q.
   const Points<L> half = add(m, at(B::kGiant / 2 - 2), q2, at(B::kGiant / 2 - 4));
 
-  // D Q = 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q; then two
-  // chains again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
   constexpr std::size_t kG = kBabyCount - 1;  // giant g at kG + g
   const Points<L> step = doubled(m, a24, half);
   const Points<L> step2 = doubled(m, a24, step);
@@ -411,52 +368,51 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
   for (std::size_t g = 5; g < kGiantSteps; ++g) {
     points[kG + g] = add(m, points[kG + g - 2], step2, points[kG + g - 4]);
   }
+  return points;
+}
 
-  // 1 / z for every point of every curve from one inversion: each curve's
-  // points in two halves, whose running products are two independent
-  // chains; the product of both halves of every curve is inverted at once.
-  constexpr std::size_t kHalf = (kPoints + 1) / 2;
-  std::array<std::array<std::uint64_t, kPoints>, L> prefix{};
-  Lanes<L> totals{};
-  for (std::size_t l = 0; l < L; ++l) {
-    prefix[l][0] = points[0].z[l];
-    prefix[l][kHalf] = points[kHalf].z[l];
-    for (std::size_t i = 1; i < kHalf; ++i) {
-      prefix[l][i] = mont_mul(m, prefix[l][i - 1], points[i].z[l]);
-      if (kHalf + i < kPoints) {
-        prefix[l][kHalf + i] = mont_mul(m, prefix[l][kHalf + i - 1], points[kHalf + i].z[l]);
-      }
-    }
-    totals[l] = mont_mul(m, prefix[l][kHalf - 1], prefix[l][kPoints - 1]);
+// x / z of every point of every curve, point by point with the curves of
+// each side by side, from one inversion of all the z at once; the chains
+// of the inversion are two a curve. Returns true when every z was
+// invertible; otherwise false, with a proper factor or kNothing in
+// `found`: the z of Q itself is among them, so a curve whose stage 1
+// reached the point at infinity mod p makes the inversion fail with p.
+template <typename B, std::size_t L>
+bool normalize(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const StagePoints<B, L>& points,
+               std::array<std::uint64_t, std::tuple_size_v<StagePoints<B, L>> * L>& x, std::uint64_t& found) {
+  constexpr std::size_t kPoints = std::tuple_size_v<StagePoints<B, L>>;
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    for (std::size_t l = 0; l < L; ++l) x[i * L + l] = points[i].z[l];
   }
-  const Lanes<L> products = totals;
-  const std::uint64_t g = invert_all(m, r_cubed, totals);
-  if (g != 1) return factor_of_values(n, m, products);
-  std::array<Lanes<L>, kPoints> x{};
-  for (std::size_t l = 0; l < L; ++l) {
-    // low and high: the inverses of the products of each half so far.
-    std::uint64_t low = mont_mul(m, totals[l], prefix[l][kPoints - 1]);
-    std::uint64_t high = mont_mul(m, totals[l], prefix[l][kHalf - 1]);
-    for (std::size_t i = kHalf - 1; i > 0; --i) {
-      x[i][l] = mont_mul(m, points[i].x[l], mont_mul(m, low, prefix[l][i - 1]));
-      low = mont_mul(m, low, points[i].z[l]);
-      if (kHalf + i < kPoints) {
-        const std::size_t j = kHalf + i;
-        x[j][l] = mont_mul(m, points[j].x[l], mont_mul(m, high, prefix[l][j - 1]));
-        high = mont_mul(m, high, points[j].z[l]);
-      }
+  if (invert_all<2 * L>(m, r_cubed, x) != 1) {
+    // Which curve failed, and whether another found the other primes of
+    // n, is in the product of each curve's own z.
+    Lanes<L> products{};
+    for (std::size_t l = 0; l < L; ++l) {
+      products[l] = points[0].z[l];
+      for (std::size_t i = 1; i < kPoints; ++i) products[l] = mont_mul(m, products[l], points[i].z[l]);
     }
-    x[0][l] = mont_mul(m, points[0].x[l], low);
-    x[kHalf][l] = mont_mul(m, points[kHalf].x[l], high);
+    found = factor_of_values(n, m, products);
+    return false;
   }
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    for (std::size_t l = 0; l < L; ++l) x[i * L + l] = mont_mul(m, points[i].x[l], x[i * L + l]);
+  }
+  return true;
+}
 
-  // Four running products a curve, so that consecutive pairs overlap rather
-  // than wait on one chain of products. The pairs are taken four at a time,
-  // one for each running product, so that all of them stay in registers;
-  // the pair table gives the places of both values in x directly.
+// The product over the chosen pairs (m, j) of x(m D Q) - x(j Q) on each
+// curve, one subtraction and one product a pair, and its gcd with n.
+// Four running products a curve, so that consecutive pairs overlap rather
+// than wait on one chain of products. The pairs are taken four at a time,
+// one for each running product, so that all of them stay in registers;
+// the pair table gives the places of both values in x directly. Returns a
+// proper factor or kNothing.
+template <typename B, std::size_t L, std::size_t Count>
+std::uint64_t pair_products(std::uint64_t n, const Montgomery& m, const std::array<std::uint64_t, Count>& x) {
   constexpr std::size_t kChains = 4;
   constexpr const auto& pairs = kStagePairs<B, L>;
-  const std::uint64_t* values = x[0].data();
+  const std::uint64_t* values = x.data();
   std::array<Lanes<L>, kChains> acc{};
   for (Lanes<L>& a : acc) a.fill(m.one);
   const auto accumulate = [&](Lanes<L>& a, StagePair pair) {
@@ -474,6 +430,19 @@ std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed
     all[l] = mont_mul(m, mont_mul(m, acc[0][l], acc[1][l]), mont_mul(m, acc[2][l], acc[3][l]));
   }
   return factor_of_values(n, m, all);
+}
+
+// Stage 2 from Q = kP on each curve: every baby and giant step brought to
+// z = 1 by one shared inversion, so that each pair then costs one
+// subtraction and one product. Returns a proper factor or kNothing.
+template <typename B, std::size_t L>
+std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const Lanes<L>& a24,
+                     const Points<L>& q) {
+  const StagePoints<B, L> points = baby_and_giant_steps<B>(m, a24, q);
+  std::array<std::uint64_t, std::tuple_size_v<StagePoints<B, L>> * L> x{};
+  std::uint64_t found = kNothing;
+  if (!normalize<B, L>(n, m, r_cubed, points, x, found)) return found;
+  return pair_products<B, L>(n, m, x);
 }
 
 // Rounds of L curves each, with bounds B, up to `rounds` of them, on the
@@ -505,17 +474,51 @@ bool try_curves(const Montgomery& m, std::uint64_t r_cubed, CurveSeed& seed, int
 constexpr std::size_t kLargeLanes = 2;
 constexpr int kSmallCurves = 1;
 
+// Bounds for n below 2^58, chosen by the size of n, since the factor to
+// find is at most n^(1/2) and each bound is cheapest for factors of about
+// that size: B1 from 27 for n of 40 bits to 100 for 58 bits, B2 = 25 B1.
+// Each was the best of the values tried on products of two primes of
+// half the size of n, and of random numbers of that size
+// (bench/ENGINE_NOTES.md). D is the largest of 42, 66 and 90 with
+// D / 2 <= B1: a larger D has more baby steps but fewer giant ones, and at
+// these B2 the points of stage 2 are fewest for the largest D allowed.
+using Bounds40 = Bounds<27, 675, 42, 1>;
+using Bounds44 = Bounds<40, 1000, 66, 1>;
+using Bounds48 = Bounds<60, 1500, 90, 1>;
+using Bounds52 = Bounds<70, 1750, 90, 1>;
+using Bounds58 = Bounds<100, 2500, 90, 1>;
+
+// Above 2^48 the factor of a random n is often far below n^(1/2), and
+// one small curve finds it for less than a round of larger ones costs;
+// below, the larger bounds are themselves cheap.
+constexpr int kSmallFirstAbove = 48;
+
+// One small curve first when `small_first`, then rounds of two curves
+// with bounds B, `curves` curves in all.
+template <typename B>
+bool run_curves(const Montgomery& m, int curves, bool small_first, std::uint64_t& factor) {
+  const std::uint64_t r_cubed = mont_square(m, m.r_squared);  // R^4 / R
+  CurveSeed seed = first_seed(m);
+  const int small = small_first ? kSmallCurves : 0;
+  if (small_first && try_curves<SmallBounds, 1>(m, r_cubed, seed, small, factor)) return true;
+  const int rounds = (curves - small) / static_cast<int>(kLargeLanes);
+  assert(rounds >= 1);
+  return try_curves<B, kLargeLanes>(m, r_cubed, seed, rounds, factor);
+}
+
 }  // namespace
 
 bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
-  const int large_rounds = (curves - kSmallCurves) / static_cast<int>(kLargeLanes);
-  assert(large_rounds >= 1);
   const Montgomery m = make_montgomery(n);
-  const std::uint64_t r_cubed = mont_square(m, m.r_squared);  // R^4 / R
-  CurveSeed seed = first_seed(m);
-  return try_curves<SmallBounds, 1>(m, r_cubed, seed, kSmallCurves, factor) ||
-         try_curves<LargeBounds, kLargeLanes>(m, r_cubed, seed, large_rounds, factor);
+  const int bits = std::bit_width(n);
+  const bool small_first = bits > kSmallFirstAbove;
+  if (bits <= 40) return run_curves<Bounds40>(m, curves, small_first, factor);
+  if (bits <= 44) return run_curves<Bounds44>(m, curves, small_first, factor);
+  if (bits <= 48) return run_curves<Bounds48>(m, curves, small_first, factor);
+  if (bits <= 52) return run_curves<Bounds52>(m, curves, small_first, factor);
+  if (bits <= 58) return run_curves<Bounds58>(m, curves, small_first, factor);
+  return run_curves<LargeBounds>(m, curves, small_first, factor);
 }
 
 }  // namespace veldo

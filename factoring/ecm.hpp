@@ -27,14 +27,15 @@
 // for 32-bit factors (B1 = 130, B2 = 8000) finds one with a few thousand
 // products a curve. One small curve (B1 = 35, B2 = 700) goes first: it finds
 // the factors of up to about 20 bits that most large random numbers have,
-// for about a quarter of the price of one large curve.
+// for about a quarter of the price of one large curve. Smaller n, whose
+// factors are smaller, get smaller bounds, chosen by the size of n.
 
 #include <cstdint>
 
 namespace veldo {
 
 // Tries up to `curves` curves on n (at least 3: the small one, then at
-// least one round of two large ones). Returns true and stores a divisor
+// least one round of two). Returns true and stores a divisor
 // 1 < d < n in `factor` on success, false when every curve failed.
 // Precondition: n odd and composite, as a prime has no proper factor to
 // find; n < 2^63 (the range of the Montgomery arithmetic). The bounds are

@@ -1,6 +1,5 @@
 #include "factoring/factorize.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -15,8 +14,11 @@ namespace veldo {
 namespace {
 
 // Cofactors above this go to ECM first: below it rho's n^(1/4) walk is
-// shorter than ECM's curves.
-constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 40;
+// shorter than ECM's curves. At 2^40 rho took three times as long as
+// ECM on products of two 20-bit primes; at 2^30 ECM took longer than rho
+// on random numbers of 13 to 16 digits, whose cofactors mostly have a
+// factor of 11 to 16 bits (bench/ENGINE_NOTES.md).
+constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 34;
 
 // Curves tried before rho takes over. ECM fails this often only with
 // negligible probability; the fallback keeps the split certain.
@@ -45,6 +47,7 @@ Factorization factorize(std::uint64_t n) {
   assert(n >= 1 && n < (std::uint64_t{1} << 63));
   Factorization result{};
   const std::uint64_t cofactor = divide_out_small_primes(n, result);
+  const int first_of_cofactor = result.count;
 
   // Parts still to split, each standing for value^exponent. A 63-bit
   // cofactor with no prime below 1024 has at most six prime factors, so the
@@ -68,8 +71,17 @@ Factorization factorize(std::uint64_t n) {
     assert(size <= pending.size());
   }
 
-  std::sort(result.powers.begin(), result.powers.begin() + result.count,
-            [](const PrimePower& x, const PrimePower& y) { return x.prime < y.prime; });
+  // Trial division records its primes in ascending order, all below those
+  // of the cofactor; only the cofactor's few primes need placing, by
+  // insertion, which for at most six of them beats a general sort.
+  for (int i = first_of_cofactor + 1; i < result.count; ++i) {
+    const PrimePower power = result.powers[static_cast<std::size_t>(i)];
+    int j = i;
+    for (; j > first_of_cofactor && result.powers[static_cast<std::size_t>(j) - 1].prime > power.prime; --j) {
+      result.powers[static_cast<std::size_t>(j)] = result.powers[static_cast<std::size_t>(j) - 1];
+    }
+    result.powers[static_cast<std::size_t>(j)] = power;
+  }
   return result;
 }
 

@@ -1,20 +1,24 @@
 #pragma once
 // Deterministic primality test for 64-bit numbers.
 //
-// Method: the strong probable-prime test of Miller and Rabin to the seven
-// bases 2, 325, 9375, 28178, 450775, 9780504, 1795265022, which no composite
-// below 2^64 passes (Jim Sinclair's set, checked against the Feitsma-Galway
-// list of base-2 pseudoprimes); below 4759123141 the three bases 2, 7, 61
-// suffice (Jaeschke), and below 2^32 they run in 32-bit Montgomery
-// arithmetic. Each base is reduced mod n first and skipped when it is 0 mod
-// n: a base that is a multiple of n says nothing, and without the skip
-// primes such as 3, 5, 7, 13, 19 and 61 would fail.
-// Cost: at most seven modular exponentiations, about 7 x 63 Montgomery
-// squarings for a 63-bit prime, three of about 32 for a 32-bit one; a
-// composite usually fails the first base.
-// Why: it is exact over the whole range the program accepts, with no table,
-// and the factors of about 32 bits that every hard number splits into are
-// tested in a fraction of the time of a 63-bit prime.
+// Method: the strong probable-prime test of Miller and Rabin to base 2,
+// then, below 2^32, a look-up among the 2314 composites below 2^32 that
+// pass it (base_two_pseudoprimes.hpp), and from 2^32 on the extra strong
+// Lucas test with Q = 1 and the least P >= 3 with ((P^2 - 4) / n) = -1:
+// together the Baillie-PSW test, which no composite below 2^64 passes
+// (every base-2 strong pseudoprime below 2^64, from the Feitsma-Galway
+// enumeration, has been run through it; Jacobsen). Both stages run in
+// Montgomery arithmetic, 32-bit below 2^32.
+// Cost: one exponentiation of about log2 n squarings for base 2, which
+// most composites fail; below 2^32 a binary search of 12 steps, above it
+// a Lucas ladder of two independent products a bit and a few Jacobi
+// symbols. A 63-bit prime costs about two and a half times a 63-bit
+// composite.
+// Why: it is exact over the whole range the program accepts with one
+// strong test and one Lucas test, where a Miller-Rabin test with fixed
+// bases needs seven exponentiations above 2^32 and three below; the
+// factors of about 32 bits that every hard number splits into are
+// decided by a single exponentiation in 32-bit arithmetic.
 
 #include <cstdint>
 

@@ -97,17 +97,6 @@ inline std::uint64_t from_montgomery(const Montgomery& m, std::uint64_t a) {
   return montgomery_reduce(m, a);
 }
 
-// base^exponent, base and result in Montgomery form.
-inline std::uint64_t mont_pow(const Montgomery& m, std::uint64_t base, std::uint64_t exponent) {
-  std::uint64_t result = m.one;
-  while (exponent != 0) {
-    if (exponent & 1) result = mont_mul(m, result, base);
-    base = mont_square(m, base);
-    exponent >>= 1;
-  }
-  return result;
-}
-
 // The same modulo an odd n below 2^32, with R = 2^32.
 struct Montgomery32 {
   std::uint32_t n;          // the modulus: odd, 3 <= n < 2^32
@@ -141,14 +130,12 @@ inline std::uint32_t to_montgomery(const Montgomery32& m, std::uint32_t a) {
   return mont_mul(m, a, m.r_squared);
 }
 
-inline std::uint32_t mont_pow(const Montgomery32& m, std::uint32_t base, std::uint32_t exponent) {
-  std::uint32_t result = m.one;
-  while (exponent != 0) {
-    if (exponent & 1) result = mont_mul(m, result, base);
-    base = mont_mul(m, base, base);
-    exponent >>= 1;
-  }
-  return result;
+inline std::uint32_t mont_square(const Montgomery32& m, std::uint32_t a) { return mont_mul(m, a, a); }
+
+inline std::uint32_t mont_add(const Montgomery32& m, std::uint32_t a, std::uint32_t b) {
+  // n < 2^32 here, so a + b may pass 2^32: the sum is taken in 64 bits.
+  const std::uint64_t sum = std::uint64_t{a} + b;
+  return static_cast<std::uint32_t>(sum >= m.n ? sum - m.n : sum);
 }
 
 }  // namespace veldo

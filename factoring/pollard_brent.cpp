@@ -9,10 +9,13 @@
 namespace veldo {
 namespace {
 
-// Differences multiplied together before one gcd: a gcd costs about as much
-// as a hundred products, and a batch that overshoots the cycle by up to this
-// many steps costs only that overshoot.
-constexpr std::uint64_t kBatch = 128;
+// Differences multiplied together before one gcd. Rho now serves only
+// cofactors below 2^34 (ECM takes the larger ones), whose walks are a few
+// hundred steps, so the overshoot of a long batch past the cycle weighs
+// more than the gcds a short one adds: on products of two 16-bit primes a
+// batch of 32 took 14% less time than one of 128, and one of 16 no less
+// than 32 (bench/ENGINE_NOTES.md).
+constexpr std::uint64_t kBatch = 32;
 
 }  // namespace
 

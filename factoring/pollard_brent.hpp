@@ -11,7 +11,7 @@
 // Cost: about sqrt(p) Montgomery products for the smallest prime p | n,
 // two per step; expected O(n^(1/4)).
 // Why: it is short and needs no tuning; it splits cofactors up to about
-// 40 bits faster than ECM does, and backs ECM up for larger ones.
+// 34 bits faster than ECM does, and backs ECM up for larger ones.
 
 #include <cstdint>
 

@@ -27,6 +27,11 @@ constexpr std::size_t count_odd_primes_below(std::uint64_t bound) {
 
 constexpr std::size_t kOddPrimeCount = count_odd_primes_below(kTrialDivisionBound);
 
+// The primes are tried in blocks of this many: the 171 odd primes below
+// 1024 are 19 blocks of 9.
+constexpr std::size_t kBlock = 9;
+static_assert(kOddPrimeCount % kBlock == 0, "the odd primes below the bound fill whole blocks");
+
 constexpr std::array<OddPrimeDivisor, kOddPrimeCount> make_divisors() {
   std::array<OddPrimeDivisor, kOddPrimeCount> divisors{};
   std::size_t i = 0;
@@ -52,18 +57,28 @@ std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorizat
     add_prime_power(factorization, 2, twos);
     n >>= twos;
   }
-  for (const OddPrimeDivisor& d : kDivisors) {
+  // Blocks of kBlock primes with one branch a block: a random number is a
+  // multiple of few of them, so the test of a whole block, a product and
+  // a comparison a prime folded into one flag, nearly always falls
+  // through, and the products of a block do not wait on one another.
+  for (std::size_t i = 0; i < kOddPrimeCount; i += kBlock) {
     // Once p * p > n, what is left is 1 or a prime.
-    if (d.prime * d.prime > n) break;
-    std::uint64_t quotient = n * d.inverse;
-    if (quotient > d.max_quotient) continue;
-    int exponent = 0;
-    do {
-      n = quotient;
-      ++exponent;
-      quotient = n * d.inverse;
-    } while (quotient <= d.max_quotient);
-    add_prime_power(factorization, d.prime, exponent);
+    if (kDivisors[i].prime * kDivisors[i].prime > n) break;
+    bool hit = false;
+    for (std::size_t j = i; j < i + kBlock; ++j) hit |= n * kDivisors[j].inverse <= kDivisors[j].max_quotient;
+    if (!hit) continue;
+    for (std::size_t j = i; j < i + kBlock; ++j) {
+      const OddPrimeDivisor& d = kDivisors[j];
+      std::uint64_t quotient = n * d.inverse;
+      if (quotient > d.max_quotient) continue;
+      int exponent = 0;
+      do {
+        n = quotient;
+        ++exponent;
+        quotient = n * d.inverse;
+      } while (quotient <= d.max_quotient);
+      add_prime_power(factorization, d.prime, exponent);
+    }
   }
   if (n > 1 && n < kTrialDivisionBound * kTrialDivisionBound) {
     // Every prime factor of n is above the primes tried, and n is below

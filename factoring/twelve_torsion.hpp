@@ -15,9 +15,8 @@
 // seed included.
 // Why: reduced mod a prime p, the group order of such a curve is a
 // multiple of 12 and its smooth part is larger on average than that of
-// Suyama's curves, also of order 12 k: at ECM's bounds for 32-bit
-// factors a curve finds one about 7% more often (0.201 against 0.187 over
-// 20,000 products of two such primes).
+// Suyama's curves, also of order 12 k, so that at the same bounds a curve
+// succeeds more often (bench/ENGINE_NOTES.md has the measurement).
 
 #include <cstdint>
 

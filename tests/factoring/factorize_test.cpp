@@ -2,6 +2,8 @@
 // factorization, each against a plain reference that shares none of its
 // arithmetic (128-bit remainders instead of Montgomery products).
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -11,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "factoring/base_two_pseudoprimes.hpp"
+#include "factoring/batch_inverse.hpp"
 #include "factoring/ecm.hpp"
 #include "factoring/factorize.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/integer_root.hpp"
+#include "factoring/montgomery.hpp"
 #include "factoring/miller_rabin.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/twelve_torsion.hpp"
@@ -68,12 +73,33 @@ TEST(IsPrime, AgreesWithSieveBelow2To20) {
   }
 }
 
-TEST(IsPrime, BasesThatAreMultiplesOfNAreSkipped) {
-  // Primes that divide one of the seven bases: without reducing the base
-  // and skipping a zero, each of these would be called composite.
-  for (std::uint64_t p : {3, 5, 7, 13, 19, 61, 73, 193, 407521, 299210837}) {
-    SCOPED_TRACE(p);
-    EXPECT_TRUE(is_prime(p));
+TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
+  // Below 2^32 a number that passes base 2 is prime exactly when it is
+  // not listed: an entry that were prime, out of order (the search is
+  // binary) or not a strong pseudoprime to base 2 would go unnoticed by
+  // any other test that does not happen to hit it.
+  const auto& list = kBaseTwoPseudoprimes;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::uint64_t n = list[i];
+    SCOPED_TRACE(n);
+    if (i > 0) {
+      EXPECT_LT(list[i - 1], list[i]);
+    }
+    EXPECT_FALSE(reference_is_prime(n));
+    std::uint64_t odd = n - 1;
+    int twos = 0;
+    for (; odd % 2 == 0; odd /= 2) ++twos;
+    std::uint64_t x = reference_pow_mod(2, odd, n);
+    bool strong = x == 1 || x == n - 1;
+    for (int r = 1; r < twos && !strong; ++r) {
+      x = reference_mul_mod(x, x, n);
+      strong = x == n - 1;
+    }
+    EXPECT_TRUE(strong);
+    EXPECT_FALSE(is_prime(n));
+    // The neighbours, on either side of each entry the search compares.
+    EXPECT_EQ(reference_is_prime(n - 2), is_prime(n - 2));
+    EXPECT_EQ(reference_is_prime(n + 2), is_prime(n + 2));
   }
 }
 
@@ -103,8 +129,9 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
 }
 
 TEST(IsPrime, AgreesWithReferenceAcrossTheWidthsOfItsArithmetic) {
-  // Each side of 2^32, where the arithmetic changes width, and of
-  // 4759123141, where the three bases stop sufficing.
+  // Each side of 2^32, where the arithmetic changes width and the Lucas
+  // test takes over from the list, and of 4759123141, a strong
+  // pseudoprime to base 2 above the list.
   for (const std::uint64_t centre : {std::uint64_t{1} << 32, std::uint64_t{4759123141}}) {
     for (std::uint64_t n = centre - 2000; n < centre + 2000; ++n) {
       if (reference_is_prime(n) != is_prime(n)) ADD_FAILURE() << "n = " << n;
@@ -146,6 +173,52 @@ TEST(Gcd, AgreesWithEuclidOnZerosPowersOfTwoAndRandomPairs) {
   std::uint64_t inverse = 0;
   EXPECT_EQ(1u, extended_gcd(10, 6521908931092443887, inverse));
   EXPECT_EQ(1u, static_cast<std::uint64_t>(static_cast<uint128>(inverse) * 10 % 6521908931092443887));
+}
+
+// Runs invert_all with `Chains` chains over `Count` random values modulo n
+// and checks every inverse against the reference product; then with one
+// value made a multiple of p, which must give back gcd(p, n)'s multiple
+// of p and leave every value as it was.
+template <std::size_t Chains, std::size_t Count>
+void check_batch_inverse(std::uint64_t n, std::uint64_t p, std::mt19937_64& rng) {
+  SCOPED_TRACE("chains " + std::to_string(Chains) + ", values " + std::to_string(Count) + ", n " +
+               std::to_string(n));
+  const Montgomery m = make_montgomery(n);
+  const std::uint64_t r_cubed = mont_square(m, m.r_squared);
+  std::uniform_int_distribution<std::uint64_t> pick(1, n - 1);
+  std::array<std::uint64_t, Count> plain{};
+  std::array<std::uint64_t, Count> values{};
+  for (std::size_t i = 0; i < Count; ++i) {
+    do {
+      plain[i] = pick(rng);
+    } while (std::gcd(plain[i], n) != 1);
+    values[i] = to_montgomery(m, plain[i]);
+  }
+  ASSERT_EQ(invert_all<Chains>(m, r_cubed, values), 1U);
+  for (std::size_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(reference_mul_mod(from_montgomery(m, values[i]), plain[i], n), 1U) << "value " << i;
+  }
+  // A value sharing the factor p with n, in the last chain's last place.
+  values[Count - 1] = to_montgomery(m, p * (1 + plain[0] % ((n - 1) / p)) % n);
+  const std::array<std::uint64_t, Count> before = values;
+  EXPECT_EQ(invert_all<Chains>(m, r_cubed, values) % p, 0U);
+  EXPECT_EQ(values, before);
+}
+
+TEST(BatchInverse, EveryValueInvertedInEveryChainLayout) {
+  std::mt19937_64 rng(15);
+  // n = p q with p prime, so that a multiple of p is not invertible.
+  for (const auto& [p, q] : {std::pair<std::uint64_t, std::uint64_t>{1009, 1013},
+                             {2147483659, 3037000493}, {3, 2305843009213693951}}) {
+    const std::uint64_t n = p * q;
+    check_batch_inverse<1, 1>(n, p, rng);
+    check_batch_inverse<1, 6>(n, p, rng);
+    check_batch_inverse<2, 2>(n, p, rng);
+    check_batch_inverse<2, 7>(n, p, rng);
+    check_batch_inverse<3, 10>(n, p, rng);
+    check_batch_inverse<4, 9>(n, p, rng);
+    check_batch_inverse<4, 124>(n, p, rng);
+  }
 }
 
 TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
@@ -274,6 +347,28 @@ TEST(Ecm, SplitsHardSemiprimes) {
     std::uint64_t factor = 0;
     ASSERT_TRUE(ecm_find_factor(n, 2000, factor));
     EXPECT_TRUE(factor == p || factor == q);
+  }
+}
+
+TEST(Ecm, SplitsBalancedProductsAtEachSizeOfItsBounds) {
+  // Each side of every size where the bounds change (40, 44, 48, 52 and 58
+  // bits) and where the small curve starts to go first (above 48), with
+  // both primes of half the size of n: the factor each set of bounds is
+  // chosen for.
+  std::mt19937_64 rng(14);
+  for (const int bits : {35, 40, 41, 44, 45, 48, 49, 52, 53, 58, 59}) {
+    for (int i = 0; i < 20; ++i) {
+      const int half = bits / 2;
+      const std::uint64_t p = random_prime_in(rng, std::uint64_t{1} << (half - 1), (std::uint64_t{1} << half) - 1);
+      const std::uint64_t low = ((std::uint64_t{1} << (bits - 1)) + p - 1) / p;
+      const std::uint64_t q = random_prime_in(rng, low, ((std::uint64_t{1} << bits) - 1) / p);
+      const std::uint64_t n = p * q;
+      SCOPED_TRACE(n);
+      ASSERT_EQ(std::bit_width(n), bits);
+      std::uint64_t factor = 0;
+      ASSERT_TRUE(ecm_find_factor(n, 400, factor));
+      EXPECT_TRUE(factor == p || factor == q);
+    }
   }
 }
 

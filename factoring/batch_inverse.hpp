@@ -1,0 +1,78 @@
+#pragma once
+// Many modular inverses for the price of one.
+//
+// Method: Montgomery's batch trick: the running products of the values are
+// inverted once, by an extended gcd, and walked back, each step giving
+// one inverse and the inverse of the product before it. The running
+// products are kept in several independent chains, whose totals are
+// inverted together the same way.
+// Cost: one extended gcd (O(log n) divisions) and three Montgomery
+// products a value.
+// Why: ECM brings every point of stage 2 and every new curve to z = 1,
+// hundreds of inverses a round, where an extended gcd costs as much as
+// some fifty products; and an inversion that fails does so with the gcd
+// that holds the factor sought.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "factoring/gcd.hpp"
+#include "factoring/montgomery.hpp"
+
+namespace veldo {
+
+// Inverts every value modulo n with one extended gcd (Montgomery's batch
+// trick), in place, values in Montgomery form in and out. The running
+// products are kept in `Chains` independent chains, chain c holding the
+// values at c, c + Chains, c + 2 Chains, ..., so that their products
+// overlap rather than wait on one another; the totals of the chains are
+// inverted together the same way, with one chain. Returns 1, or
+// gcd(product of all, n) when some value is not invertible, leaving
+// `values` unchanged.
+// r_cubed is R^3 mod n, R = 2^64, which carries the inverse that the gcd
+// gives of a plain value back into Montgomery form.
+template <std::size_t Chains, std::size_t Count>
+std::uint64_t invert_all(const Montgomery& m, std::uint64_t r_cubed,
+                         std::array<std::uint64_t, Count>& values) {
+  static_assert(Chains >= 1 && Count >= Chains, "every chain holds a value");
+  // prefix[i] = the product of the values of i's chain up to i. Both
+  // walks go block by block, one value of each chain a block, so that each
+  // chain's running product stays in a register rather than going through
+  // memory between its steps.
+  std::array<std::uint64_t, Count> prefix{};
+  std::array<std::uint64_t, Chains> running{};
+  for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[c] = values[c];
+  for (std::size_t base = Chains; base < Count; base += Chains) {
+    for (std::size_t c = 0; c < Chains; ++c) {
+      if (base + c < Count) running[c] = prefix[base + c] = mont_mul(m, running[c], values[base + c]);
+    }
+  }
+  for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[(Count - 1 - c) / Chains * Chains + c];
+  if constexpr (Chains == 1) {
+    std::uint64_t inverse = 0;
+    // The plain value of the product is P R; its inverse is P^-1 R^-1, and
+    // a product with R^3 brings that to P^-1 R, the Montgomery form of
+    // P^-1.
+    const std::uint64_t g = extended_gcd(running[0], m.n, inverse);
+    if (g != 1) return g;
+    running[0] = mont_mul(m, inverse, r_cubed);
+  } else {
+    const std::uint64_t g = invert_all<1>(m, r_cubed, running);
+    if (g != 1) return g;
+  }
+  // running[c] = the inverse of the product of c's chain up to the block.
+  for (std::size_t base = (Count - 1) / Chains * Chains; base >= Chains; base -= Chains) {
+    for (std::size_t c = 0; c < Chains; ++c) {
+      const std::size_t i = base + c;
+      if (i >= Count) continue;
+      const std::uint64_t value = values[i];
+      values[i] = mont_mul(m, running[c], prefix[i - Chains]);
+      running[c] = mont_mul(m, running[c], value);
+    }
+  }
+  for (std::size_t c = 0; c < Chains; ++c) values[c] = running[c];
+  return 1;
+}
+
+}  // namespace veldo

@@ -511,7 +511,7 @@ bool run_curves(const Montgomery& m, int curves, bool small_first, std::uint64_t
 bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   const Montgomery m = make_montgomery(n);
-  const int bits = std::bit_width(n);
+  const int bits = static_cast<int>(std::bit_width(n));
   const bool small_first = bits > kSmallFirstAbove;
   if (bits <= 40) return run_curves<Bounds40>(m, curves, small_first, factor);
   if (bits <= 44) return run_curves<Bounds44>(m, curves, small_first, factor);

@@ -93,7 +93,7 @@ bool is_extra_strong_lucas_probable_prime(const Montgomery& m, std::uint64_t p) 
   const std::uint64_t p_mont = to_montgomery(m, p);
   std::uint64_t v0 = two;  // V(k) and V(k + 1) for k the bits of d read so far
   std::uint64_t v1 = p_mont;
-  for (int i = std::bit_width(d) - 1; i >= 0; --i) {
+  for (int i = static_cast<int>(std::bit_width(d)) - 1; i >= 0; --i) {
     const bool bit = ((d >> i) & 1) != 0;
     const std::uint64_t squared = mont_sub(m, mont_square(m, bit ? v1 : v0), two);
     const std::uint64_t product = mont_sub(m, mont_mul(m, v0, v1), p_mont);

@@ -45,14 +45,19 @@ struct PendingPower {
 
 Factorization factorize(std::uint64_t n) {
   assert(n >= 1 && n < (std::uint64_t{1} << 63));
-  Factorization result{};
+  // Only powers[0, count) are ever read (the invariant of Factorization),
+  // so the rest is left unwritten: zeroing its 240 bytes took a sixth of
+  // the whole factorization of numbers below 10^8. The same holds for the
+  // stack of parts below, read only below its size.
+  Factorization result;
+  result.count = 0;
   const std::uint64_t cofactor = divide_out_small_primes(n, result);
   const int first_of_cofactor = result.count;
 
   // Parts still to split, each standing for value^exponent. A 63-bit
   // cofactor with no prime below 1024 has at most six prime factors, so the
   // stack never holds more than that many parts at once.
-  std::array<PendingPower, 8> pending{};
+  std::array<PendingPower, 8> pending;
   std::size_t size = 0;
   if (cofactor > 1) pending[size++] = {cofactor, 1};
   while (size > 0) {

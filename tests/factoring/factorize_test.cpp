@@ -103,6 +103,20 @@ TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
   }
 }
 
+TEST(IsPrime, PrimesAtTheEdgesOfItsArithmetic) {
+  const std::uint64_t cases[] = {
+      4294967291,           // the largest prime below 2^32, the list's last region
+      4294967311,           // the first above 2^32, the Lucas test's first
+      299210837,            // divides 1795265022, a base of the usual seven-base test
+      8999999999999999983,  // the largest prime that the program accepts
+      9223372036854775783,  // the largest below 2^63, the top of the Montgomery range
+  };
+  for (const std::uint64_t p : cases) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(is_prime(p));
+  }
+}
+
 TEST(IsPrime, StrongPseudoprimesAreComposite) {
   // Strong pseudoprimes to the first several prime bases, Carmichael
   // numbers and squares of primes: each fools a weaker test.

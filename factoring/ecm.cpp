@@ -149,7 +149,7 @@ constexpr std::array<StagePair, B::kPairCount> kStagePairs = make_pairs<B, L>();
 // The powers of the primes up to 13 go up to 4 B1: the group orders are
 // multiples of 12 and divisible by higher powers of the smallest primes
 // far more often than random numbers, so those bits buy more successes
-// per product than a larger B1 would (bench/ENGINE_NOTES.md has the
+// per product than a larger B1 would (doc/performance.md has the
 // measurements).
 using LargeBounds = Bounds<130, 8000, 210, 4>;
 
@@ -479,7 +479,7 @@ constexpr int kSmallCurves = 1;
 // that size: B1 from 27 for n of 40 bits to 100 for 58 bits, B2 = 25 B1.
 // Each was the best of the values tried on products of two primes of
 // half the size of n, and of random numbers of that size
-// (bench/ENGINE_NOTES.md). D is the largest of 42, 66 and 90 with
+// (doc/performance.md). D is the largest of 42, 66 and 90 with
 // D / 2 <= B1: a larger D has more baby steps but fewer giant ones, and at
 // these B2 the points of stage 2 are fewest for the largest D allowed.
 using Bounds40 = Bounds<27, 675, 42, 1>;

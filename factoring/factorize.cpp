@@ -17,7 +17,7 @@ namespace {
 // shorter than ECM's curves. At 2^40 rho took three times as long as
 // ECM on products of two 20-bit primes; at 2^30 ECM took longer than rho
 // on random numbers of 13 to 16 digits, whose cofactors mostly have a
-// factor of 11 to 16 bits (bench/ENGINE_NOTES.md).
+// factor of 11 to 16 bits (doc/performance.md).
 constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 34;
 
 // Curves tried before rho takes over. ECM fails this often only with

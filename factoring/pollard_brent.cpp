@@ -14,7 +14,7 @@ namespace {
 // hundred steps, so the overshoot of a long batch past the cycle weighs
 // more than the gcds a short one adds: on products of two 16-bit primes a
 // batch of 32 took 14% less time than one of 128, and one of 16 no less
-// than 32 (bench/ENGINE_NOTES.md).
+// than 32 (doc/performance.md).
 constexpr std::uint64_t kBatch = 32;
 
 }  // namespace

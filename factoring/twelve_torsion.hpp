@@ -16,7 +16,7 @@
 // Why: reduced mod a prime p, the group order of such a curve is a
 // multiple of 12 and its smooth part is larger on average than that of
 // Suyama's curves, also of order 12 k, so that at the same bounds a curve
-// succeeds more often (bench/ENGINE_NOTES.md has the measurement).
+// succeeds more often (doc/performance.md has the measurement).
 
 #include <cstdint>
 

@@ -102,8 +102,8 @@ void show_title_screen() {
   // Each text of the frame has an empty row above it, and the last one
   // below it as well.
   const std::string empty = frame_row("");
-  for (const std::string_view text : {std::string_view("a cura di"), kCredit, kWebAddress,
-                                      kYearsAndPlace}) {
+  for (const std::string_view text :
+       {std::string_view("a cura di"), kCredit, kWebAddress, kYearsAndPlace}) {
     write_text(empty);
     write_text(frame_row(text));
   }

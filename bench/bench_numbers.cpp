@@ -89,8 +89,9 @@ std::vector<std::uint64_t> random_in_decades(std::mt19937_64& rng, int first, in
 }
 
 // Products of one random prime from each [low, high] of `ranges`.
-std::vector<std::uint64_t> products_of_primes(std::mt19937_64& rng, std::size_t count,
-                                              std::initializer_list<std::pair<std::uint64_t, std::uint64_t>> ranges) {
+std::vector<std::uint64_t> products_of_primes(
+    std::mt19937_64& rng, std::size_t count,
+    std::initializer_list<std::pair<std::uint64_t, std::uint64_t>> ranges) {
   std::vector<std::uint64_t> v;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t n = 1;
@@ -136,21 +137,23 @@ std::vector<NumberKind> comparison_kinds(std::uint64_t seed) {
   }
   {
     // The primes downward from a start that the seed moves.
-    kinds.push_back({"primes near 9e18", primes_below(kLargestNumber - 1000000000 * seed, 1000),
-                     Shape::kAny});
+    kinds.push_back(
+        {"primes near 9e18", primes_below(kLargestNumber - 1000000000 * seed, 1000), Shape::kAny});
     ++k;
   }
   {
     auto rng = rng_for();
     kinds.push_back({"p q r, primes near 2^21",
-                     products_of_primes(rng, 2000, {{1900000, 2080000}, {1900000, 2080000}, {1900000, 2080000}}),
+                     products_of_primes(
+                         rng, 2000, {{1900000, 2080000}, {1900000, 2080000}, {1900000, 2080000}}),
                      Shape::kAny});
   }
   {
     auto rng = rng_for();
     kinds.push_back({"p q, p near 2^20, q near 2^42",
-                     products_of_primes(rng, 2000, {{std::uint64_t{1} << 19, (std::uint64_t{1} << 20) - 1},
-                                                    {std::uint64_t{1} << 42, (std::uint64_t{1} << 43) - 1}}),
+                     products_of_primes(rng, 2000,
+                                        {{std::uint64_t{1} << 19, (std::uint64_t{1} << 20) - 1},
+                                         {std::uint64_t{1} << 42, (std::uint64_t{1} << 43) - 1}}),
                      Shape::kUnbalancedSemiprime});
   }
   for (const int bits : {32, 40, 48}) {
@@ -162,7 +165,9 @@ std::vector<NumberKind> comparison_kinds(std::uint64_t seed) {
   {
     auto rng = rng_for();
     kinds.push_back({"p q, both in [2^31, 3037000499]",
-                     products_of_primes(rng, 5000, {{std::uint64_t{1} << 31, 3037000499}, {std::uint64_t{1} << 31, 3037000499}}),
+                     products_of_primes(rng, 5000,
+                                        {{std::uint64_t{1} << 31, 3037000499},
+                                         {std::uint64_t{1} << 31, 3037000499}}),
                      Shape::kBalancedSemiprime});
   }
   return kinds;

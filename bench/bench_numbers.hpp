@@ -88,9 +88,8 @@ void compare_with(benchmark::State& state, const char* name, TheirFactorization 
   double ours_us = 0;
   double theirs_us = 0;
   for (auto _ : state) {
-    ours_us = median(sorted_micros(numbers, [](std::uint64_t n) {
-      return find_factor_pairs(n).size();
-    }));
+    ours_us =
+        median(sorted_micros(numbers, [](std::uint64_t n) { return find_factor_pairs(n).size(); }));
     theirs_us = median(sorted_micros(numbers, theirs));
   }
   state.counters["ours_median_us"] = ours_us;

@@ -91,10 +91,11 @@ Round time_round(const Factorizer& f, const std::vector<std::uint64_t>& numbers,
     std::vector<std::uint64_t> factors = f.factor(n);
     benchmark::DoNotOptimize(factors.data());
     const auto stop = std::chrono::steady_clock::now();
-    micros.push_back(std::max(0.0, std::chrono::duration<double, std::micro>(stop - start).count() - clock_us));
+    micros.push_back(
+        std::max(0.0, std::chrono::duration<double, std::micro>(stop - start).count() - clock_us));
   }
-  const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) /
-                      static_cast<double>(micros.size());
+  const double mean =
+      std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
   std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2),
                    micros.end());
   return {mean, micros[micros.size() / 2]};
@@ -129,8 +130,9 @@ int run(int rounds, std::uint64_t seed) {
 
   std::printf("%d rounds, seed %llu, %.3f us of clock reading taken off each time\n\n", rounds,
               static_cast<unsigned long long>(seed), clock_us);
-  std::printf("| kind | numbers | peer | ours mean us | theirs mean us | ours / theirs, mean | "
-              "ours median us | theirs median us | ours / theirs, median |\n");
+  std::printf(
+      "| kind | numbers | peer | ours mean us | theirs mean us | ours / theirs, mean | "
+      "ours median us | theirs median us | ours / theirs, median |\n");
   std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
   for (const NumberKind& kind : kinds) {
     std::vector<Factorizer> runners = {veldo};

@@ -271,10 +271,12 @@ int main(int argc, char** argv) {
   // the kernel counts the memory a process had before its exec into its
   // peak: each peak holds what the timer held at that moment, and the empty
   // program's peak is the floor of the column.
-  std::printf("\nEvery peak includes the timer's own memory at the start; the empty program's is"
-              " the floor.\n");
-  std::printf("\n| command | median | peak resident memory | page faults (median) |\n"
-              "| --- | --- | --- | --- |\n");
+  std::printf(
+      "\nEvery peak includes the timer's own memory at the start; the empty program's is"
+      " the floor.\n");
+  std::printf(
+      "\n| command | median | peak resident memory | page faults (median) |\n"
+      "| --- | --- | --- | --- |\n");
   for (std::size_t i = 0; i < commands.size(); ++i) {
     std::printf("| %s | %.3f ms | %.1f MiB | %.0f |\n", commands[i].name.c_str(), medians[i],
                 static_cast<double>(samples[i].peak_kib) / 1024, median(samples[i].faults));

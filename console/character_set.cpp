@@ -33,8 +33,6 @@ std::string_view codeset_of_locale_name(std::string_view name) {
   return rest.substr(0, rest.find('@'));
 }
 
-std::string_view full_block_glyph() {
-  return terminal_is_utf8() ? "\u2588" : "#";
-}
+std::string_view full_block_glyph() { return terminal_is_utf8() ? "\u2588" : "#"; }
 
 }  // namespace veldo

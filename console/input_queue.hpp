@@ -26,7 +26,7 @@ inline constexpr std::size_t kReadChunk = 64 * 1024;
 struct InputQueue {
   std::string bytes;  // read and not consumed yet, from `start` on
   std::size_t start = 0;
-  bool at_end = false;  // end of input, or an input that cannot be read
+  bool at_end = false;              // end of input, or an input that cannot be read
   int kept_code = kNoExtendedCode;  // a key code that read_key owes to its next call
 
   std::string_view unread() const { return std::string_view(bytes).substr(start); }

@@ -20,17 +20,11 @@ constexpr std::size_t kLongestSequence = 32;
 // names no key, and the bound keeps the arithmetic small.
 constexpr int kParameterCeiling = 1000;
 
-KeyPress character(int code, std::size_t length) {
-  return KeyPress{code, kNoExtendedCode, length};
-}
+KeyPress character(int code, std::size_t length) { return KeyPress{code, kNoExtendedCode, length}; }
 
-KeyPress without_character(int pc_code, std::size_t length) {
-  return KeyPress{0, pc_code, length};
-}
+KeyPress without_character(int pc_code, std::size_t length) { return KeyPress{0, pc_code, length}; }
 
-KeyPress unknown_sequence(std::size_t length) {
-  return KeyPress{kEscape, kNoExtendedCode, length};
-}
+KeyPress unknown_sequence(std::size_t length) { return KeyPress{kEscape, kNoExtendedCode, length}; }
 
 unsigned char byte_at(std::string_view bytes, std::size_t i) {
   return static_cast<unsigned char>(bytes[i]);
@@ -50,8 +44,10 @@ int letter_key(unsigned char final) {
     case 'D': return pc_key::kLeft;
     case 'H': return pc_key::kHome;
     case 'F': return pc_key::kEnd;
-    case 'P': case 'Q': case 'R': case 'S':
-      return pc_key::kF1 + (final - 'P');  // F1..F4
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return pc_key::kF1 + (final - 'P');  // F1..F4
     default: return 0;
   }
 }
@@ -59,16 +55,24 @@ int letter_key(unsigned char final) {
 // The key of ESC [ number ~ (the VT220 numbering); 0 when it names none.
 int tilde_key(int number) {
   switch (number) {
-    case 1: case 7: return pc_key::kHome;
-    case 4: case 8: return pc_key::kEnd;
+    case 1:
+    case 7: return pc_key::kHome;
+    case 4:
+    case 8: return pc_key::kEnd;
     case 2: return pc_key::kInsert;
     case 3: return pc_key::kDelete;
     case 5: return pc_key::kPageUp;
     case 6: return pc_key::kPageDown;
-    case 11: case 12: case 13: case 14: case 15:
-      return pc_key::kF1 + (number - 11);  // F1..F5
-    case 17: case 18: case 19: case 20: case 21:
-      return pc_key::kF6 + (number - 17);  // F6..F10
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return pc_key::kF1 + (number - 11);  // F1..F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return pc_key::kF6 + (number - 17);  // F6..F10
     case 23: return pc_key::kF11;
     case 24: return pc_key::kF12;
     default: return 0;
@@ -115,7 +119,8 @@ bool decode_sequence(std::string_view bytes, bool more_may_come, KeyPress& key) 
   std::size_t i = 2;
   while (i < bytes.size() && i < kLongestSequence && is_parameter_byte(byte_at(bytes, i))) ++i;
   const std::size_t parameters_end = i;
-  while (csi && i < bytes.size() && i < kLongestSequence && is_intermediate_byte(byte_at(bytes, i))) ++i;
+  while (csi && i < bytes.size() && i < kLongestSequence && is_intermediate_byte(byte_at(bytes, i)))
+    ++i;
   if (i == kLongestSequence) {
     key = unknown_sequence(i);
     return true;

@@ -126,17 +126,10 @@ void edit_with_pc_key(LineState& line, int pc_code, bool utf8) {
     case pc_key::kRight:
       line.cursor = std::min(line.cursor + 1, characters_in(line.bytes, utf8));
       break;
-    case pc_key::kHome:
-      line.cursor = 0;
-      break;
-    case pc_key::kEnd:
-      line.cursor = characters_in(line.bytes, utf8);
-      break;
-    case pc_key::kDelete:
-      delete_at_cursor(line, utf8);
-      break;
-    default:
-      break;  // Up, Down, Page Up, Insert, the function keys: nothing to do in one line
+    case pc_key::kHome: line.cursor = 0; break;
+    case pc_key::kEnd: line.cursor = characters_in(line.bytes, utf8); break;
+    case pc_key::kDelete: delete_at_cursor(line, utf8); break;
+    default: break;  // Up, Down, Page Up, Insert, the function keys: nothing to do in one line
   }
 }
 

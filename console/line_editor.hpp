@@ -36,20 +36,20 @@ inline constexpr std::size_t kLineCapacity = 256;
 inline constexpr int kNoCharacter = -1;
 
 struct EditingRules {
-  int erase = 0x7f;          // stty erase: delete before the cursor
-  int kill = 0x15;           // stty kill: delete from the line's start to the cursor
-  int word_erase = 0x17;     // stty werase: delete the word before the cursor
-  int end_of_input = 0x04;   // stty eof: an empty line ends the input
+  int erase = 0x7f;         // stty erase: delete before the cursor
+  int kill = 0x15;          // stty kill: delete from the line's start to the cursor
+  int word_erase = 0x17;    // stty werase: delete the word before the cursor
+  int end_of_input = 0x04;  // stty eof: an empty line ends the input
 };
 
 struct LineState {
   // Characters are UTF-8; false for an 8-bit character set (ISO-8859-x,
   // KOI8-x), where every byte from 0xA0 up is a character of its own.
   bool utf8 = true;
-  std::string bytes;          // the line, at most kLineCapacity bytes, whole characters only
-  std::size_t cursor = 0;     // characters before the cursor
-  std::size_t first_shown = 0;  // the character in the row's first column
-  std::string shown;          // the bytes the row shows now
+  std::string bytes;             // the line, at most kLineCapacity bytes, whole characters only
+  std::size_t cursor = 0;        // characters before the cursor
+  std::size_t first_shown = 0;   // the character in the row's first column
+  std::string shown;             // the bytes the row shows now
   std::size_t shown_cursor = 0;  // the column of the cursor on the row now
 };
 

@@ -24,8 +24,8 @@ inline constexpr int kF12 = 134;
 
 // Whether `code` is one of the codes above.
 constexpr bool is_extended_code(int code) {
-  return code == kCtrlSpace || (code >= kF1 && code <= kF10) || (code >= kHome && code <= kDelete) ||
-         code == kF11 || code == kF12;
+  return code == kCtrlSpace || (code >= kF1 && code <= kF10) ||
+         (code >= kHome && code <= kDelete) || code == kF11 || code == kF12;
 }
 
 }  // namespace veldo::pc_key

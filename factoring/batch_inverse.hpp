@@ -45,10 +45,12 @@ std::uint64_t invert_all(const Montgomery& m, std::uint64_t r_cubed,
   for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[c] = values[c];
   for (std::size_t base = Chains; base < Count; base += Chains) {
     for (std::size_t c = 0; c < Chains; ++c) {
-      if (base + c < Count) running[c] = prefix[base + c] = mont_mul(m, running[c], values[base + c]);
+      if (base + c < Count)
+        running[c] = prefix[base + c] = mont_mul(m, running[c], values[base + c]);
     }
   }
-  for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[(Count - 1 - c) / Chains * Chains + c];
+  for (std::size_t c = 0; c < Chains; ++c)
+    running[c] = prefix[(Count - 1 - c) / Chains * Chains + c];
   if constexpr (Chains == 1) {
     std::uint64_t inverse = 0;
     // The plain value of the product is P R; its inverse is P^-1 R^-1, and

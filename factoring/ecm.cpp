@@ -174,7 +174,8 @@ struct Points {
 
 // P + Q from P, Q and P - Q (Montgomery's differential addition).
 template <std::size_t L>
-[[gnu::always_inline]] inline Points<L> add(const Montgomery& m, const Points<L>& p, const Points<L>& q, const Points<L>& difference) {
+[[gnu::always_inline]] inline Points<L> add(const Montgomery& m, const Points<L>& p,
+                                            const Points<L>& q, const Points<L>& difference) {
   Points<L> r{};
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t u = mont_mul(m, lazy_sub(m, p.x[l], p.z[l]), mont_add(m, q.x[l], q.z[l]));
@@ -188,7 +189,8 @@ template <std::size_t L>
 // 2P: x = (x+z)^2 (x-z)^2, z = 4xz ((x-z)^2 + (A+2)/4 * 4xz), with (A+2)/4
 // of each curve in `a24`.
 template <std::size_t L>
-[[gnu::always_inline]] inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24, const Points<L>& p) {
+[[gnu::always_inline]] inline Points<L> doubled(const Montgomery& m, const Lanes<L>& a24,
+                                                const Points<L>& p) {
   Points<L> r{};
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t sum_sq = mont_square(m, mont_add(m, p.x[l], p.z[l]));
@@ -203,7 +205,8 @@ template <std::size_t L>
 // Exchanges p and q when `swap` is all ones, leaves them when it is zero,
 // with no branch: the ladder's bits follow no pattern a predictor learns.
 template <std::size_t L>
-[[gnu::always_inline]] inline void conditional_swap(Points<L>& p, Points<L>& q, std::uint64_t swap) {
+[[gnu::always_inline]] inline void conditional_swap(Points<L>& p, Points<L>& q,
+                                                    std::uint64_t swap) {
   for (std::size_t l = 0; l < L; ++l) {
     const std::uint64_t dx = (p.x[l] ^ q.x[l]) & swap;
     const std::uint64_t dz = (p.z[l] ^ q.z[l]) & swap;
@@ -220,8 +223,8 @@ template <std::size_t L>
 // whose products depend only on earlier rounds, written round by round so
 // that those of both halves and of every curve are in flight together.
 template <std::size_t L>
-[[gnu::always_inline]] inline void ladder_step(const Montgomery& m, const Lanes<L>& a24, const Lanes<L>& x, Points<L>& r0,
-                        Points<L>& r1) {
+[[gnu::always_inline]] inline void ladder_step(const Montgomery& m, const Lanes<L>& a24,
+                                               const Lanes<L>& x, Points<L>& r0, Points<L>& r1) {
   Lanes<L> u{};
   Lanes<L> v{};
   Lanes<L> sum_sq{};
@@ -333,7 +336,8 @@ using StagePoints = std::array<Points<L>, B::kBabyCount + B::kGiantSteps - 1>;
 // 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q, and two chains
 // again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
 template <typename B, std::size_t L>
-StagePoints<B, L> baby_and_giant_steps(const Montgomery& m, const Lanes<L>& a24, const Points<L>& q) {
+StagePoints<B, L> baby_and_giant_steps(const Montgomery& m, const Lanes<L>& a24,
+                                       const Points<L>& q) {
   constexpr std::size_t kBabyCount = B::kBabyCount;
   constexpr std::size_t kGiantSteps = B::kGiantSteps;
   constexpr std::size_t kOdd = B::kGiant / 4 + 1;  // 1, 3, ..., D / 2
@@ -378,8 +382,10 @@ StagePoints<B, L> baby_and_giant_steps(const Montgomery& m, const Lanes<L>& a24,
 // `found`: the z of Q itself is among them, so a curve whose stage 1
 // reached the point at infinity mod p makes the inversion fail with p.
 template <typename B, std::size_t L>
-bool normalize(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const StagePoints<B, L>& points,
-               std::array<std::uint64_t, std::tuple_size_v<StagePoints<B, L>> * L>& x, std::uint64_t& found) {
+bool normalize(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed,
+               const StagePoints<B, L>& points,
+               std::array<std::uint64_t, std::tuple_size_v<StagePoints<B, L>> * L>& x,
+               std::uint64_t& found) {
   constexpr std::size_t kPoints = std::tuple_size_v<StagePoints<B, L>>;
   for (std::size_t i = 0; i < kPoints; ++i) {
     for (std::size_t l = 0; l < L; ++l) x[i * L + l] = points[i].z[l];
@@ -390,7 +396,8 @@ bool normalize(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, cons
     Lanes<L> products{};
     for (std::size_t l = 0; l < L; ++l) {
       products[l] = points[0].z[l];
-      for (std::size_t i = 1; i < kPoints; ++i) products[l] = mont_mul(m, products[l], points[i].z[l]);
+      for (std::size_t i = 1; i < kPoints; ++i)
+        products[l] = mont_mul(m, products[l], points[i].z[l]);
     }
     found = factor_of_values(n, m, products);
     return false;
@@ -409,7 +416,8 @@ bool normalize(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, cons
 // the pair table gives the places of both values in x directly. Returns a
 // proper factor or kNothing.
 template <typename B, std::size_t L, std::size_t Count>
-std::uint64_t pair_products(std::uint64_t n, const Montgomery& m, const std::array<std::uint64_t, Count>& x) {
+std::uint64_t pair_products(std::uint64_t n, const Montgomery& m,
+                            const std::array<std::uint64_t, Count>& x) {
   constexpr std::size_t kChains = 4;
   constexpr const auto& pairs = kStagePairs<B, L>;
   const std::uint64_t* values = x.data();
@@ -436,8 +444,8 @@ std::uint64_t pair_products(std::uint64_t n, const Montgomery& m, const std::arr
 // z = 1 by one shared inversion, so that each pair then costs one
 // subtraction and one product. Returns a proper factor or kNothing.
 template <typename B, std::size_t L>
-std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed, const Lanes<L>& a24,
-                     const Points<L>& q) {
+std::uint64_t stage2(std::uint64_t n, const Montgomery& m, std::uint64_t r_cubed,
+                     const Lanes<L>& a24, const Points<L>& q) {
   const StagePoints<B, L> points = baby_and_giant_steps<B>(m, a24, q);
   std::array<std::uint64_t, std::tuple_size_v<StagePoints<B, L>> * L> x{};
   std::uint64_t found = kNothing;

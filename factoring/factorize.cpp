@@ -82,7 +82,9 @@ Factorization factorize(std::uint64_t n) {
   for (int i = first_of_cofactor + 1; i < result.count; ++i) {
     const PrimePower power = result.powers[static_cast<std::size_t>(i)];
     int j = i;
-    for (; j > first_of_cofactor && result.powers[static_cast<std::size_t>(j) - 1].prime > power.prime; --j) {
+    for (; j > first_of_cofactor &&
+           result.powers[static_cast<std::size_t>(j) - 1].prime > power.prime;
+         --j) {
       result.powers[static_cast<std::size_t>(j)] = result.powers[static_cast<std::size_t>(j) - 1];
     }
     result.powers[static_cast<std::size_t>(j)] = power;

@@ -120,7 +120,8 @@ inline std::uint32_t mont_mul(const Montgomery32& m, std::uint32_t a, std::uint3
   const std::uint64_t t = static_cast<std::uint64_t>(a) * b;
   const std::uint32_t q = static_cast<std::uint32_t>(t) * m.n_inverse;
   const std::uint32_t high = static_cast<std::uint32_t>(t >> 32);
-  const std::uint32_t qn_high = static_cast<std::uint32_t>((static_cast<std::uint64_t>(q) * m.n) >> 32);
+  const std::uint32_t qn_high =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(q) * m.n) >> 32);
   // As for 64 bits: t - q n = (high - qn_high) R exactly, within (-n R, n R).
   return high >= qn_high ? high - qn_high : high - qn_high + m.n;
 }
@@ -130,7 +131,9 @@ inline std::uint32_t to_montgomery(const Montgomery32& m, std::uint32_t a) {
   return mont_mul(m, a, m.r_squared);
 }
 
-inline std::uint32_t mont_square(const Montgomery32& m, std::uint32_t a) { return mont_mul(m, a, a); }
+inline std::uint32_t mont_square(const Montgomery32& m, std::uint32_t a) {
+  return mont_mul(m, a, a);
+}
 
 inline std::uint32_t mont_add(const Montgomery32& m, std::uint32_t a, std::uint32_t b) {
   // n < 2^32 here, so a + b may pass 2^32: the sum is taken in 64 bits.

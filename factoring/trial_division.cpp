@@ -65,7 +65,8 @@ std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorizat
     // Once p * p > n, what is left is 1 or a prime.
     if (kDivisors[i].prime * kDivisors[i].prime > n) break;
     bool hit = false;
-    for (std::size_t j = i; j < i + kBlock; ++j) hit |= n * kDivisors[j].inverse <= kDivisors[j].max_quotient;
+    for (std::size_t j = i; j < i + kBlock; ++j)
+      hit |= n * kDivisors[j].inverse <= kDivisors[j].max_quotient;
     if (!hit) continue;
     for (std::size_t j = i; j < i + kBlock; ++j) {
       const OddPrimeDivisor& d = kDivisors[j];

@@ -67,8 +67,8 @@ void check_pairs(std::uint64_t n) {
     require(static_cast<uint128>(a) * b == n, "a x b = n");
     if (j > 0) {
       require(a < pairs.small(j - 1), "the small factors descend strictly");
-      require(static_cast<uint128>(a) + b > static_cast<uint128>(pairs.small(j - 1)) +
-                                                pairs.large(j - 1),
+      require(static_cast<uint128>(a) + b >
+                  static_cast<uint128>(pairs.small(j - 1)) + pairs.large(j - 1),
               "the sums ascend strictly");
     }
   }

@@ -47,8 +47,9 @@ void check_key(std::string_view bytes, const KeyPress& key) {
   require(!test_support::reference_is_surrogate(static_cast<std::uint32_t>(key.code)),
           "a character is no surrogate");
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (key.length > 1 && first != 0x1b && test_support::reference_utf8(static_cast<std::uint32_t>(key.code)) !=
-                                           bytes.substr(0, key.length)) {
+  if (key.length > 1 && first != 0x1b &&
+      test_support::reference_utf8(static_cast<std::uint32_t>(key.code)) !=
+          bytes.substr(0, key.length)) {
     // A character cut short, by the end or by a byte that cannot continue
     // it: the bytes so far are one key, named by its lead byte.
     const std::size_t whole = test_support::reference_lead_length(first);
@@ -57,8 +58,7 @@ void check_key(std::string_view bytes, const KeyPress& key) {
       const auto b = static_cast<unsigned char>(bytes[i]);
       continued = continued && test_support::reference_is_continuation(b);
     }
-    require(key.code == first && first >= 0xc2 && first <= 0xf4 && key.length < whole &&
-                continued,
+    require(key.code == first && first >= 0xc2 && first <= 0xf4 && key.length < whole && continued,
             "a character of several bytes is their UTF-8, or its lead byte when cut short");
   }
   if (key.length == 1 && first != 0) {

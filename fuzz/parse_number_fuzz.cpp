@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_check.hpp"
 #include "factoring/uint128.hpp"
+#include "fuzz/fuzz_check.hpp"
 #include "numbers/decimal.hpp"
 
 namespace veldo::fuzz {
@@ -49,7 +49,8 @@ void check_parse(std::string_view text) {
   std::uint64_t number = kUntouched;
   std::uint64_t expected = 0;
   const bool accepted = parse_number(text, number);
-  require(accepted == reference_parse(text, expected), "parse_number accepts as the reference does");
+  require(accepted == reference_parse(text, expected),
+          "parse_number accepts as the reference does");
   if (!accepted) {
     require(number == kUntouched, "a rejection leaves the number untouched");
     return;
@@ -66,7 +67,8 @@ void check_render(std::uint64_t value) {
   require(std::string_view(digits, length) == text, "format_decimal agrees with to_decimal");
   std::uint64_t back = kUntouched;
   const bool accepted = parse_number(text, back);
-  require(accepted == (value <= kLargestNumber), "parse_number takes exactly the rendered values in range");
+  require(accepted == (value <= kLargestNumber),
+          "parse_number takes exactly the rendered values in range");
   if (accepted) require(back == value, "the round trip gives back the value");
 }
 

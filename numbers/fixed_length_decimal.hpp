@@ -132,7 +132,8 @@ class DecimalLength {
  public:
   // The count of `value`'s digits.
   std::size_t of(std::uint64_t value) {
-    if (value < floor_ || value >= ceiling_) [[unlikely]] refit(value);
+    if (value < floor_ || value >= ceiling_) [[unlikely]]
+      refit(value);
     return length_;
   }
 

@@ -73,8 +73,8 @@ bool descriptor_ready(int timeout_ms) {
 // shows, and the wait goes on; when the terminal changes its size and
 // `resizes_seen` is given, `lay_out_again` does.
 template <typename DrawAgain, typename LayOutAgain>
-bool wait_readable(int timeout_ms, int& continuations_seen, int* resizes_seen,
-                   DrawAgain draw_again, LayOutAgain lay_out_again) {
+bool wait_readable(int timeout_ms, int& continuations_seen, int* resizes_seen, DrawAgain draw_again,
+                   LayOutAgain lay_out_again) {
   for (;;) {
     switch (wait_for_input(timeout_ms, continuations_seen, resizes_seen)) {
       case InputWait::ready: return true;
@@ -189,9 +189,7 @@ std::string read_line(std::size_t max_kept) {
   return line;
 }
 
-bool key_pending() {
-  return queue_has_key(input_queue()) || descriptor_ready(0);
-}
+bool key_pending() { return queue_has_key(input_queue()) || descriptor_ready(0); }
 
 void wait_for_key() {
   int continuations_seen = continuations();

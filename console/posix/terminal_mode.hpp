@@ -53,7 +53,7 @@ int continuations();
 int resizes();
 
 enum class InputWait {
-  ready,      // standard input has a byte, or something to say about its end
+  ready,  // standard input has a byte, or something to say about its end
   timed_out,
   continued,  // the program was stopped and continued since `continuations_seen`
   resized,    // the terminal changed its size since `*resizes_seen`

@@ -37,8 +37,8 @@ bool fill_from_stream() {
   InputQueue& in = input_queue();
   char chunk[kReadChunk];
   DWORD got = 0;
-  if (!valid(input_handle()) ||
-      ReadFile(input_handle(), chunk, sizeof chunk, &got, nullptr) == 0 || got == 0) {
+  if (!valid(input_handle()) || ReadFile(input_handle(), chunk, sizeof chunk, &got, nullptr) == 0 ||
+      got == 0) {
     in.at_end = true;
     return false;
   }
@@ -77,12 +77,16 @@ bool fill_from_console() {
 // Shift, Ctrl and Alt alone are no key press for the waits.
 bool is_modifier(WORD key) {
   switch (key) {
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
-    case VK_MENU: case VK_LMENU: case VK_RMENU:
-      return true;
-    default:
-      return false;
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return true;
+    default: return false;
   }
 }
 

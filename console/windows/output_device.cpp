@@ -47,8 +47,8 @@ std::string in_text_mode(std::string_view text) {
   std::wstring reason = length > 0 ? std::wstring(message, length) : std::wstring();
   if (message != nullptr) LocalFree(message);
   // The system's messages end their line themselves.
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                             reason.back() == L' ')) {
+  while (!reason.empty() &&
+         (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ')) {
     reason.pop_back();
   }
   if (!reason.empty()) line += reason + L" ";
@@ -96,10 +96,10 @@ void write_bytes(HANDLE handle, std::string_view bytes) {
 void write_to_console(HANDLE handle, std::string_view bytes) {
   constexpr int kChunkUnits = 8192;
   std::wstring units(bytes.size(), L'\0');
-  const int count = bytes.empty() ? 0
-                                  : MultiByteToWideChar(CP_UTF8, 0, bytes.data(),
-                                                        static_cast<int>(bytes.size()),
-                                                        units.data(), static_cast<int>(units.size()));
+  const int count =
+      bytes.empty() ? 0
+                    : MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                          units.data(), static_cast<int>(units.size()));
   const wchar_t* data = units.data();
   int left = count;
   while (left > 0) {

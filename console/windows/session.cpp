@@ -16,15 +16,10 @@ BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-      restore_input_mode();
-      ExitProcess(STATUS_CONTROL_C_EXIT);
+    case CTRL_CLOSE_EVENT: restore_input_mode(); ExitProcess(STATUS_CONTROL_C_EXIT);
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      restore_input_mode();
-      break;
-    default:
-      break;
+    case CTRL_SHUTDOWN_EVENT: restore_input_mode(); break;
+    default: break;
   }
   return FALSE;
 }

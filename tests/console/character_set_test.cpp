@@ -15,11 +15,10 @@ struct CodesetCase {
 
 // The names glibc gives, and the spellings that locale names use.
 const std::vector<CodesetCase> kCodesetCases = {
-    {"UTF-8", true},           {"utf8", true},        {"ANSI_X3.4-1968", true},
-    {"ASCII", true},           {"US-ASCII", true},    {"", true},
-    {"ISO-8859-1", false},     {"iso88591", false},   {"ISO-8859-15", false},
-    {"KOI8-R", false},         {"CP1252", false},     {"EUC-JP", false},
-    {"GB18030", false},        {"UTF-16", false},
+    {"UTF-8", true},        {"utf8", true},    {"ANSI_X3.4-1968", true}, {"ASCII", true},
+    {"US-ASCII", true},     {"", true},        {"ISO-8859-1", false},    {"iso88591", false},
+    {"ISO-8859-15", false}, {"KOI8-R", false}, {"CP1252", false},        {"EUC-JP", false},
+    {"GB18030", false},     {"UTF-16", false},
 };
 
 TEST(CharacterSet, OnlyUtf8AndAsciiKeepTheFullBlock) {
@@ -36,10 +35,14 @@ struct LocaleNameCase {
 
 TEST(CharacterSet, TheCodesetOfALocaleName) {
   const std::vector<LocaleNameCase> cases = {
-      {"it_IT.ISO-8859-1", "ISO-8859-1"}, {"de_DE.iso885915@euro", "iso885915"},
-      {"ru_RU.KOI8-R", "KOI8-R"},         {"C.UTF-8", "UTF-8"},
-      {"C", ""},                          {"POSIX", ""},
-      {"it_IT@euro", ""},                 {"", ""},
+      {"it_IT.ISO-8859-1", "ISO-8859-1"},
+      {"de_DE.iso885915@euro", "iso885915"},
+      {"ru_RU.KOI8-R", "KOI8-R"},
+      {"C.UTF-8", "UTF-8"},
+      {"C", ""},
+      {"POSIX", ""},
+      {"it_IT@euro", ""},
+      {"", ""},
   };
   for (const LocaleNameCase& c : cases) {
     SCOPED_TRACE(c.name);

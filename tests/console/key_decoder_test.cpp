@@ -12,8 +12,8 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr int kNone = kNoExtendedCode;
-constexpr bool kMore = true;   // more bytes may still come
-constexpr bool kFinal = false; // nothing more comes: the wait for the rest ended
+constexpr bool kMore = true;    // more bytes may still come
+constexpr bool kFinal = false;  // nothing more comes: the wait for the rest ended
 
 struct DecodeCase {
   const char* what;
@@ -138,8 +138,8 @@ const std::vector<DecodeCase> kDecodeCases = {
     {"ESC [ 1 then a control byte", "\x1b[1\x03", kMore, true, 27, kNone, 3},
     {"ESC [ [ then ESC", "\x1b[[\x1b", kMore, true, 27, kNone, 3},
     {"ESC O then a UTF-8 lead", "\x1bO\xc3\xa8", kMore, true, 27, kNone, 2},
-    {"endless parameters end at the bound",
-     "\x1b[11111111111111111111111111111111111111111111", kMore, true, 27, kNone, 32},
+    {"endless parameters end at the bound", "\x1b[11111111111111111111111111111111111111111111",
+     kMore, true, 27, kNone, 32},
 };
 
 TEST(KeyDecoder, DecodesTheFirstKeyOfEachSequence) {

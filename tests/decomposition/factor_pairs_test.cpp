@@ -118,8 +118,9 @@ TEST(FactorPairs, AgreesWithBruteForceDivisorSearchBelow2To20) {
     expected.resize(start[kBlock]);
     std::copy(start.begin(), start.end() - 1, fill.begin());
     // a ascends in the marking, so each n's list comes out in ascending a.
-    for_each_product(
-        [&](std::uint64_t a, std::uint64_t b) { expected[fill[a * b - low]++] = {a, b}; });
+    for_each_product([&](std::uint64_t a, std::uint64_t b) {
+      expected[fill[a * b - low]++] = {a, b};
+    });
 
     for (std::uint64_t n = low; n < high; ++n) {
       const std::size_t i = n - low;

@@ -19,8 +19,8 @@
 #include "factoring/factorize.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/integer_root.hpp"
-#include "factoring/montgomery.hpp"
 #include "factoring/miller_rabin.hpp"
+#include "factoring/montgomery.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/twelve_torsion.hpp"
 #include "factoring/uint128.hpp"
@@ -122,17 +122,17 @@ TEST(IsPrime, StrongPseudoprimesAreComposite) {
   // numbers and squares of primes: each fools a weaker test.
   const std::uint64_t cases[] = {
       561,
-      2047,                   // strong pseudoprime to base 2
-      1373653,                // to bases 2, 3
-      25326001,               // to bases 2, 3, 5
-      3215031751,             // to bases 2, 3, 5, 7
-      4294967295,             // 2^32 - 1, the top of the 32-bit arithmetic
-      4759123141,             // to bases 2, 7, 61: the first above their range
-      2152302898747,          // to bases 2 .. 11
-      3474749660383,          // to bases 2 .. 13
-      341550071728321,        // to bases 2 .. 17
-      3825123056546413051,    // to bases 2 .. 23
-      9223372036854775807,    // 2^63 - 1 = 7^2 x 73 x ...
+      2047,                 // strong pseudoprime to base 2
+      1373653,              // to bases 2, 3
+      25326001,             // to bases 2, 3, 5
+      3215031751,           // to bases 2, 3, 5, 7
+      4294967295,           // 2^32 - 1, the top of the 32-bit arithmetic
+      4759123141,           // to bases 2, 7, 61: the first above their range
+      2152302898747,        // to bases 2 .. 11
+      3474749660383,        // to bases 2 .. 13
+      341550071728321,      // to bases 2 .. 17
+      3825123056546413051,  // to bases 2 .. 23
+      9223372036854775807,  // 2^63 - 1 = 7^2 x 73 x ...
       3037000493ULL * 3037000493ULL,
       4294967291ULL * 2147483647ULL,
   };
@@ -175,7 +175,12 @@ TEST(Gcd, AgreesWithEuclidOnZerosPowersOfTwoAndRandomPairs) {
   // every size take the loop in both orders.
   std::mt19937_64 rng(17);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {
-      {0, 0}, {0, 12}, {12, 0}, {1, 1}, {64, 96}, {std::uint64_t{1} << 63, 3 * (std::uint64_t{1} << 40)},
+      {0, 0},
+      {0, 12},
+      {12, 0},
+      {1, 1},
+      {64, 96},
+      {std::uint64_t{1} << 63, 3 * (std::uint64_t{1} << 40)},
       {~std::uint64_t{0}, ~std::uint64_t{0} - 2}};
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t common = std::uint64_t{1} << (i % 20);
@@ -186,7 +191,8 @@ TEST(Gcd, AgreesWithEuclidOnZerosPowersOfTwoAndRandomPairs) {
   }
   std::uint64_t inverse = 0;
   EXPECT_EQ(1u, extended_gcd(10, 6521908931092443887, inverse));
-  EXPECT_EQ(1u, static_cast<std::uint64_t>(static_cast<uint128>(inverse) * 10 % 6521908931092443887));
+  EXPECT_EQ(1u,
+            static_cast<std::uint64_t>(static_cast<uint128>(inverse) * 10 % 6521908931092443887));
 }
 
 // Runs invert_all with `Chains` chains over `Count` random values modulo n
@@ -223,7 +229,8 @@ TEST(BatchInverse, EveryValueInvertedInEveryChainLayout) {
   std::mt19937_64 rng(15);
   // n = p q with p prime, so that a multiple of p is not invertible.
   for (const auto& [p, q] : {std::pair<std::uint64_t, std::uint64_t>{1009, 1013},
-                             {2147483659, 3037000493}, {3, 2305843009213693951}}) {
+                             {2147483659, 3037000493},
+                             {3, 2305843009213693951}}) {
     const std::uint64_t n = p * q;
     check_batch_inverse<1, 1>(n, p, rng);
     check_batch_inverse<1, 6>(n, p, rng);
@@ -239,8 +246,8 @@ TEST(IntegerSqrt, ExactAtSquaresAndTheirNeighbours) {
   // Roots whose squares lie near 2^53, above which a binary64 root of a
   // square's neighbour comes out one too high; the largest roots that the
   // program meets; the top of the 64-bit range.
-  const std::uint64_t roots[] = {1,         2,          3,          94906265,   94906266,
-                                 94906267,  134217727,  134217729,  1000000007, 3000000001,
+  const std::uint64_t roots[] = {1,          2,          3,         94906265,   94906266,
+                                 94906267,   134217727,  134217729, 1000000007, 3000000001,
                                  3037000493, 3037000499, 4294967295};
   for (std::uint64_t r : roots) {
     SCOPED_TRACE(r);
@@ -282,7 +289,8 @@ TEST(PollardBrent, SplitsSemiprimesOfEverySize) {
       SCOPED_TRACE(n);
       std::uint64_t factor = 0;
       bool found = false;
-      for (std::uint64_t c = 1; c <= 10 && !found; ++c) found = pollard_brent_find_factor(n, c, factor);
+      for (std::uint64_t c = 1; c <= 10 && !found; ++c)
+        found = pollard_brent_find_factor(n, c, factor);
       ASSERT_TRUE(found);
       EXPECT_TRUE(factor == p || factor == q);
     }
@@ -373,7 +381,8 @@ TEST(Ecm, SplitsBalancedProductsAtEachSizeOfItsBounds) {
   for (const int bits : {35, 40, 41, 44, 45, 48, 49, 52, 53, 58, 59}) {
     for (int i = 0; i < 20; ++i) {
       const int half = bits / 2;
-      const std::uint64_t p = random_prime_in(rng, std::uint64_t{1} << (half - 1), (std::uint64_t{1} << half) - 1);
+      const std::uint64_t p =
+          random_prime_in(rng, std::uint64_t{1} << (half - 1), (std::uint64_t{1} << half) - 1);
       const std::uint64_t low = ((std::uint64_t{1} << (bits - 1)) + p - 1) / p;
       const std::uint64_t q = random_prime_in(rng, low, ((std::uint64_t{1} << bits) - 1) / p);
       const std::uint64_t n = p * q;
@@ -444,7 +453,7 @@ TEST(Factorize, HardCases) {
       {1, {}},
       {2, {{2, 1}}},
       {1021ULL * 1031ULL, {{1021, 1}, {1031, 1}}},  // the primes either side of the bound
-      {1031ULL * 1031ULL, {{1031, 2}}},  // smallest square past trial division
+      {1031ULL * 1031ULL, {{1031, 2}}},             // smallest square past trial division
       {1031ULL * 1033ULL * 1039ULL * 1049ULL * 1051ULL * 1061ULL,
        {{1031, 1}, {1033, 1}, {1039, 1}, {1049, 1}, {1051, 1}, {1061, 1}}},
       {1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL * 1031ULL, {{1031, 6}}},
@@ -458,8 +467,18 @@ TEST(Factorize, HardCases) {
       {8999999999999999983ULL, {{8999999999999999983ULL, 1}}},
       {8999999999999999999ULL, {{7589, 1}, {16937, 1}, {177127, 1}, {395309, 1}}},
       {8976124847866176000ULL,
-       {{2, 9}, {3, 4}, {5, 3}, {7, 2}, {11, 1}, {13, 1}, {17, 1}, {19, 1}, {23, 1},
-        {29, 1}, {31, 1}, {37, 1}}},
+       {{2, 9},
+        {3, 4},
+        {5, 3},
+        {7, 2},
+        {11, 1},
+        {13, 1},
+        {17, 1},
+        {19, 1},
+        {23, 1},
+        {29, 1},
+        {31, 1},
+        {37, 1}}},
       {200000014, {{2, 1}, {100000007, 1}}},
       {2199023255531ULL * 4194301ULL, {{4194301, 1}, {2199023255531ULL, 1}}},
   };

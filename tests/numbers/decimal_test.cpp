@@ -56,7 +56,9 @@ TEST(ParseNumber, AcceptsExactlyThePlainDecimalFormBelowTheBound) {
       {"-5", false, 0},
       {"1\r", false, 0},
       {"1\0"s, false, 0},
-      {"\0"s "1", false, 0},
+      {"\0"s
+       "1",
+       false, 0},
       {"1\x80", false, 0},
       {"1\xff", false, 0},
       {"1/", false, 0},  // the bytes just outside '0'..'9'

@@ -26,16 +26,15 @@ namespace veldo {
 namespace {
 
 using namespace std::string_literals;
+using test_support::after_prompt;
 using test_support::kPrompt;
 using test_support::kRejection;
-using test_support::after_prompt;
 using test_support::ProgramResult;
 using test_support::ProgramRun;
 using test_support::run_program_on;
 using test_support::run_program_with;
 using test_support::StdinKind;
 using test_support::StdoutKind;
-
 
 // After the prompt the program writes only its own texts: printable ASCII,
 // LF and CR. A NUL, an ESC or a byte of 0x80 or more there is input leaking.
@@ -90,21 +89,33 @@ const std::vector<BytesCase> kBytesCases = {
     {"NUL bytes as the keys of the pauses", "27720\n\0\0\0\0"s, "27720\n", 0},
     {"every byte from 0x80 to 0xFF in one line", bytes_from(0x80, 0xff) + "\n", kRejected, 1},
     {"a digit then 0xFF", "1\xff\n", kRejected, 1},
-    {"0xFF then a digit", "\xff" "1\n", kRejected, 1},
-    {"every control byte but LF", bytes_from(0x01, 0x09) + bytes_from(0x0b, 0x1f) + "\n",
+    {"0xFF then a digit",
+     "\xff"
+     "1\n",
      kRejected, 1},
+    {"every control byte but LF", bytes_from(0x01, 0x09) + bytes_from(0x0b, 0x1f) + "\n", kRejected,
+     1},
     {"DEL after the digits", "12\x7f\n", kRejected, 1},
     {"a lone UTF-8 continuation byte", "\x80\n", kRejected, 1},
     {"a UTF-8 sequence cut short", "1\xe2\x96\n", kRejected, 1},
     {"the digit 1 in an overlong encoding", "\xc0\xb1\n", kRejected, 1},
-    {"an encoded UTF-16 surrogate", "\xed\xa0\x80" "12\n", kRejected, 1},
+    {"an encoded UTF-16 surrogate",
+     "\xed\xa0\x80"
+     "12\n",
+     kRejected, 1},
     {"a lead byte above U+10FFFF", "\xf5\x80\x80\x80\n", kRejected, 1},
     {"fullwidth digits", "\xef\xbc\x91\xef\xbc\x92\n", kRejected, 1},
-    {"a byte order mark before the digits", "\xef\xbb\xbf" "12\n", kRejected, 1},
+    {"a byte order mark before the digits",
+     "\xef\xbb\xbf"
+     "12\n",
+     kRejected, 1},
     {"invalid UTF-8 as the keys of the pauses", "27720\n\xc0\xff\xe2\x96", "27720\n", 0},
     {"a clear-screen sequence before the digits", "\x1b[2J\x1b[H12\n", kRejected, 1},
     {"cursor keys editing the line", "13\x1b[D\x1b[D2\n", kRejected, 1},
-    {"a title-setting sequence", "\x1b]0;title\x07" "12\n", kRejected, 1},
+    {"a title-setting sequence",
+     "\x1b]0;title\x07"
+     "12\n",
+     kRejected, 1},
     {"a lone ESC after the digits", "12\x1b\n", kRejected, 1},
     {"arrow and function keys at the pauses", "27720\n\x1b[A\x1b[B\x1bOP\x1b[24~\x1b", "27720\n",
      0},
@@ -113,8 +124,7 @@ const std::vector<BytesCase> kBytesCases = {
     {"the input ends in the middle of a number", "12", "12\n", 0},
     {"the input ends in the middle of a prime", "97", "97\n", 0},
     {"the input ends after a CR", "12\r", kRejected, 1},
-    {"the input ends in a line too long to be a number", "1234567890123456789012345", kRejected,
-     1},
+    {"the input ends in a line too long to be a number", "1234567890123456789012345", kRejected, 1},
     {"twenty digits, then a CR LF", "12345678901234567890\r\n", kRejected, 1},
     {"nineteen digits, then a CR LF", "1234567890123456789\r\n", "1234567890123456789\n", 0},
     {"nineteen digits, then two CRs and a LF", "1234567890123456789\r\r\n", kRejected, 1},
@@ -167,8 +177,8 @@ constexpr long kLineMemoryAllowanceKib = 32 * 1024;
 
 struct FloodCase {
   std::string name;
-  std::string before;        // sent first
-  std::string repeated;      // then this, over and over
+  std::string before;    // sent first
+  std::string repeated;  // then this, over and over
   std::uint64_t repeats;
   std::string behaves_like;  // the plain input with the same output
   int exit_status;
@@ -191,10 +201,9 @@ const std::vector<FloodCase> kFloodCases = {
     {"a gigabyte of digits with no line end", "", kChunkOfDigits, kGigabyteOfChunks, "x\n", 1},
     {"a gigabyte of bytes above 0x7F with no line end", "", kChunkAbove0x7F, kGigabyteOfChunks,
      "x\n", 1},
-    {"a million short lines after a valid one", "27720\n", thousand_short_lines(), 1000,
-     "27720\n", 0},
-    {"a million short lines after a rejected one", "x\n", thousand_short_lines(), 1000, "x\n",
-     1},
+    {"a million short lines after a valid one", "27720\n", thousand_short_lines(), 1000, "27720\n",
+     0},
+    {"a million short lines after a rejected one", "x\n", thousand_short_lines(), 1000, "x\n", 1},
 };
 
 void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
@@ -241,10 +250,10 @@ const std::vector<StdinCase> kStdinCases = {
     {"a file with keys for the pauses", StdinKind::kFile, "27720\nab", false, "27720\n", 0},
     {"a pipe whose writer closes at once", StdinKind::kPipe, "", false, "", 1},
     {"a pipe whose writer closes after a valid line", StdinKind::kPipe, "12\n", false, "12\n", 0},
-    {"a pipe whose writer closes before the pauses", StdinKind::kPipe, "27720\n", false,
-     "27720\n", 0},
-    {"a non-blocking pipe, the line arriving while the program waits", StdinKind::kPipe,
-     "12\n", true, "12\n", 0},
+    {"a pipe whose writer closes before the pauses", StdinKind::kPipe, "27720\n", false, "27720\n",
+     0},
+    {"a non-blocking pipe, the line arriving while the program waits", StdinKind::kPipe, "12\n",
+     true, "12\n", 0},
 };
 
 void PrintTo(const StdinCase& c, std::ostream* out) { *out << c.name; }

@@ -75,8 +75,8 @@ const std::vector<ExactCase> kExactCases = {
          kLongRule + kClosing,
      0},
     {"the largest prime below the bound", "8999999999999999983\n",
-     heading("8999999999999999983") +
-         "\n\n\n\n\r 8999999999999999983 ---> NUMERO PRIMO!\n\n\n" + kShortRule + kClosing,
+     heading("8999999999999999983") + "\n\n\n\n\r 8999999999999999983 ---> NUMERO PRIMO!\n\n\n" +
+         kShortRule + kClosing,
      0},
 };
 
@@ -102,8 +102,8 @@ TEST(ProgramThroughPipes, ListsPairsInAscendingOrderOfTheirSum) {
       {"36", {"6 x 6 = 36", "4 x 9 = 36", "3 x 12 = 36", "2 x 18 = 36"}},
       {"100", {"10 x 10 = 100", "5 x 20 = 100", "4 x 25 = 100", "2 x 50 = 100"}},
       {"1000",
-       {"25 x 40 = 1000", "20 x 50 = 1000", "10 x 100 = 1000", "8 x 125 = 1000",
-        "5 x 200 = 1000", "4 x 250 = 1000", "2 x 500 = 1000"}},
+       {"25 x 40 = 1000", "20 x 50 = 1000", "10 x 100 = 1000", "8 x 125 = 1000", "5 x 200 = 1000",
+        "4 x 250 = 1000", "2 x 500 = 1000"}},
   };
   for (const auto& [n, pairs] : cases) {
     SCOPED_TRACE(n);

@@ -14,17 +14,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/program_texts.hpp"
 #include "tests/support/process/pty_run.hpp"
+#include "tests/support/program_texts.hpp"
 #include "tests/support/test_name.hpp"
 
 namespace veldo {
@@ -53,10 +53,10 @@ enum class Mode {
 
 struct Step {
   std::string_view after = {};  // wait until the output shows this, past the previous step's
-  Mode mode = Mode::any;   // then wait until the terminal is in this mode
+  Mode mode = Mode::any;        // then wait until the terminal is in this mode
   std::string_view keys = {};   // then type these
-  int signal = 0;          // or send this signal to the program
-  bool stops = false;      // then it stops, leaving the mode as it was before the run; SIGCONT follows
+  int signal = 0;               // or send this signal to the program
+  bool stops = false;  // then it stops, leaving the mode as it was before the run; SIGCONT follows
   unsigned short columns = 0;  // or the terminal is resized to this many columns
 };
 
@@ -94,10 +94,10 @@ enum class Core {
 };
 
 struct Ending {
-  bool at_closing_key;       // the usual end, closes_by_key
+  bool at_closing_key;  // the usual end, closes_by_key
   bool by_signal;
-  int value;                 // the exit status, or the signal
-  std::string_view queued;   // typed and still unread after the run
+  int value;                // the exit status, or the signal
+  std::string_view queued;  // typed and still unread after the run
   Core core = Core::not_checked;
 };
 // The end of most rows, once their own steps are done: the closing wait,
@@ -144,7 +144,8 @@ std::vector<std::string_view> c1_controls() {
     return all;
   }();
   std::vector<std::string_view> texts;
-  for (std::size_t i = 0; i < bytes.size(); ++i) texts.push_back(std::string_view(bytes).substr(i, 1));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    texts.push_back(std::string_view(bytes).substr(i, 1));
   return texts;
 }
 
@@ -153,9 +154,10 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"LineEditingWithBackspace",
      "line editing: 13, Backspace, 2, Enter is the report of 12, after the clearing",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "13\x7f" "2\r"}},
-     {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni",
-      "2) ---> 2 x 6 = 12"},
+     {{.after = kPrompt,
+       .keys = "13\x7f"
+               "2\r"}},
+     {kClear, kPrompt, "il numero 12 ammette le seguenti 2 scomposizioni", "2) ---> 2 x 6 = 12"},
      {},
      closes_by_key(0)},
     {"ZeroIsRejectedAndClosingWaitsForItsKey",
@@ -179,28 +181,42 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"LeftThenADigitInsertsBeforeTheLastDigit",
      "Left moves the cursor; nothing of its sequence enters the line",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1234\x1b[D"
+               "5\r"}},
      {"il numero 12354 ammette"},
      {"[D", kRejection},
      closes_by_key(0)},
     {"RightMovesBackOverWhatLeftPassed",
      "Right after two Lefts: the digit goes between the second and the third",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "124\x1b[D\x1b[D\x1b[C" "3\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "124\x1b[D\x1b[D\x1b[C"
+               "3\r"}},
      {"il numero 1234 ammette"},
      {kRejection},
      closes_by_key(0)},
     {"HomeAndEndGoToTheEnds",
      "Home and End as xterm sends them",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x1b[H" "1\x1b[F" "4\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "23\x1b[H"
+               "1\x1b[F"
+               "4\r"}},
      {"il numero 1234 ammette"},
      {kRejection},
      closes_by_key(0)},
     {"CtrlAAndCtrlEGoToTheEnds",
      "Ctrl+A and Ctrl+E as Home and End",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "23\x01" "1\x05" "4\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "23\x01"
+               "1\x05"
+               "4\r"}},
      {"il numero 1234 ammette"},
      {kRejection},
      closes_by_key(0)},
@@ -230,7 +246,10 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"UpAndF1InTheLineInsertNothing",
      "Up and F1 are swallowed whole: the line is still a number",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\x1b[A" "2\x1bOP\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1\x1b[A"
+               "2\x1bOP\r"}},
      {"il numero 12 ammette"},
      {kRejection},
      closes_by_key(0)},
@@ -244,24 +263,35 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"LeftStepsOverAUtf8CharacterWhole",
      "the cursor steps over a two-byte character in one step, and Delete takes it whole",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xc3\xa8" "2\x1b[D\x1b[D\x1b[3~\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1\xc3\xa8"
+               "2\x1b[D\x1b[D\x1b[3~\r"}},
      {"il numero 12 ammette"},
      {kRejection},
      closes_by_key(0)},
     {"CtrlUAndCtrlWOfTheDefaultMode",
      "the default kill and word-erase characters: Ctrl+U and Ctrl+W",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99\x15" "12 34\x17\x7f\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "99\x15"
+               "12 34\x17\x7f\r"}},
      {"il numero 12 ammette"},
      {kRejection},
      closes_by_key(0)},
     {"UserSetEraseAndKillCharacters",
      "stty erase '#' kill '@': those edit the line, and Ctrl+U is no kill character then",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "99@1\x15" "3#2\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "99@1\x15"
+               "3#2\r"}},
      {"il numero 12 ammette"},
      {kRejection},
-     closes_by_key(0), Term::xterm, Locale::utf8,
+     closes_by_key(0),
+     Term::xterm,
+     Locale::utf8,
      [](termios& mode) {
        mode.c_cc[VERASE] = '#';
        mode.c_cc[VKILL] = '@';
@@ -269,24 +299,33 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"UserSetWordEraseCharacter",
      "stty werase ^B: Ctrl+B erases the word before the cursor, and Ctrl+W is no key then",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1 99\x02\x7f\x17" "2\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1 99\x02\x7f\x17"
+               "2\r"}},
      {"il numero 12 ammette"},
      {kRejection},
-     closes_by_key(0), Term::xterm, Locale::utf8,
+     closes_by_key(0),
+     Term::xterm,
+     Locale::utf8,
      [](termios& mode) { mode.c_cc[VWERASE] = '\x02'; }},
     {"ACyrillicLetterInTheLineIsRejected",
      "a two-byte character whose lead is above C7 (Cyrillic, Greek) enters the line as itself: "
      "1, Cyrillic De, 2 is no number",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xd0\x94" "2\r"}},
-     {"1\xd0\x94" "2", kRejection},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1\xd0\x94"
+               "2\r"}},
+     {"1\xd0\x94"
+      "2",
+      kRejection},
      {"il numero 12 ammette"},
      closes_by_key(1)},
     {"KeysTypedAheadOfThePromptAreNotLost",
      "keys typed before the editor reads (the terminal was still canonical) stay in the line",
      Start::at_terminal,
-     {{.keys = "12"},
-      {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"}},
+     {{.keys = "12"}, {.after = kPrompt, .mode = Mode::line_taken, .keys = "3\r"}},
      {"il numero 123 ammette"},
      {kRejection},
      closes_by_key(0)},
@@ -302,10 +341,16 @@ const std::vector<TerminalCase> kTerminalCases = {
      "with the output to a pipe the typed line is seen on the terminal, and the pipe gets the "
      "program's bytes alone",
      Start::stdout_pipe,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1234\x1b[D" "5\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1234\x1b[D"
+               "5\r"}},
      {kPromptThenHeadingOf12354},
      {"\x1b"},
-     closes_by_key(0), Term::xterm, Locale::utf8, nullptr,
+     closes_by_key(0),
+     Term::xterm,
+     Locale::utf8,
+     nullptr,
      {"12354"}},
     {"CtrlZAtTheLineAndTheTypedTextIsDrawnAgain",
      "Ctrl+Z while typing stops with the mode put back; after SIGCONT the prompt and the text "
@@ -340,17 +385,21 @@ const std::vector<TerminalCase> kTerminalCases = {
     {"DumbTerminalGetsNoEscapeSequence",
      "TERM=dumb: no clearing, no sequence of the editor; the terminal's own editing",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "13\x7f" "2\r"}},
+     {{.after = kPrompt,
+       .keys = "13\x7f"
+               "2\r"}},
      {kPrompt, "il numero 12 ammette"},
      {"\x1b"},
-     closes_by_key(0), Term::dumb},
+     closes_by_key(0),
+     Term::dumb},
     {"NoTermGetsNoEscapeSequence",
      "no TERM at all is a dumb terminal too",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"}},
      {kPrompt, "il numero 12 ammette"},
      {"\x1b"},
-     closes_by_key(0), Term::unset},
+     closes_by_key(0),
+     Term::unset},
 
     // Keys typed while the program is not reading: not echoed, not lost.
     {"KeyTypedOnceTheLineIsTakenIsNotEchoed",
@@ -368,8 +417,7 @@ const std::vector<TerminalCase> kTerminalCases = {
      "two keys typed ahead of the one pause: the pause takes the first, the second ends the "
      "closing wait and stays queued",
      Start::at_terminal,
-     {{.after = kPrompt, .keys = "5040\r"},
-      {.mode = Mode::line_taken, .keys = "#@"}},
+     {{.after = kPrompt, .keys = "5040\r"}, {.mode = Mode::line_taken, .keys = "#@"}},
      {kPause, "29) ---> 2 x 2520 = 5040", kClosing},
      {kDuringReport, kClosingKey},
      exits(0, "@")},
@@ -538,31 +586,42 @@ const std::vector<TerminalCase> kTerminalCases = {
      "an ISO-8859-1 locale: no C1 control byte (0x80 to 0x9F) reaches the terminal, the logo "
      "is drawn with '#', and a Latin-1 character is one character of the line",
      Start::at_terminal,
-     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "1\xe8\x7f" "2\r"}},
+     {{.after = kPrompt,
+       .mode = Mode::line_taken,
+       .keys = "1\xe8\x7f"
+               "2\r"}},
      {"\r          ##    ##     ########", "il numero 12 ammette"},
      c1_controls(),
-     closes_by_key(0), Term::xterm, Locale::latin1},
+     closes_by_key(0),
+     Term::xterm,
+     Locale::latin1},
     {"Latin1LocaleNotInstalledStillDrawsHashes",
      "a locale that names ISO-8859-1 but is not installed: the name still decides",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"}},
      {"\r          ##    ##     ########"},
      c1_controls(),
-     closes_by_key(0), Term::xterm, Locale::latin1_not_installed},
+     closes_by_key(0),
+     Term::xterm,
+     Locale::latin1_not_installed},
     {"Latin1LocaleWhoseNameHasNoCodeset",
      "an ISO-8859-1 locale whose name says no character set: the locale's own decides",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"}},
      {"\r          ##    ##     ########"},
      c1_controls(),
-     closes_by_key(0), Term::xterm, Locale::latin1_unnamed},
+     closes_by_key(0),
+     Term::xterm,
+     Locale::latin1_unnamed},
     {"CLocaleKeepsTheFullBlock",
      "the C locale keeps U+2588",
      Start::at_terminal,
      {{.after = kPrompt, .keys = "12\r"}},
      {"\r          \u2588\u2588    \u2588\u2588"},
      {"#"},
-     closes_by_key(0), Term::xterm, Locale::c},
+     closes_by_key(0),
+     Term::xterm,
+     Locale::c},
 
     // Output that is lost: the run ends at the first failed write, though
     // the terminal would give a line, with the mode put back.
@@ -573,7 +632,10 @@ const std::vector<TerminalCase> kTerminalCases = {
      {},
      {},
      {kPrompt},
-     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     exits(2, ""),
+     Term::xterm,
+     Locale::utf8,
+     nullptr,
      {"veldo: scrittura sullo standard output non riuscita: No space left on device\r\n"}},
     {"ClosedOutputStaysClosed",
      "no standard output, and the terminal at standard input for reading only: the echo's own "
@@ -583,7 +645,10 @@ const std::vector<TerminalCase> kTerminalCases = {
      {},
      {},
      {kPrompt},
-     exits(2, ""), Term::xterm, Locale::utf8, nullptr,
+     exits(2, ""),
+     Term::xterm,
+     Locale::utf8,
+     nullptr,
      {"veldo: scrittura sullo standard output non riuscita: Bad file descriptor\r\n"}},
     {"OutputWithoutAReaderEndsTheRunBySigpipe",
      "standard output a pipe whose reader has gone: the run ends at once by SIGPIPE, silently",
@@ -858,8 +923,8 @@ void run_case(const TerminalCase& c, const termios& usual) {
   std::size_t at = 0;
   for (const std::string_view text : shown) {
     const std::size_t found = output.find(text, at);
-    EXPECT_NE(std::string::npos, found) << "not shown in order: " << visible(text)
-                                        << "\noutput: " << visible(output);
+    EXPECT_NE(std::string::npos, found)
+        << "not shown in order: " << visible(text) << "\noutput: " << visible(output);
     if (found != std::string::npos) at = found + text.size();
   }
   for (const std::string_view text : not_shown) {

@@ -136,20 +136,13 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
     case StdinKind::kPipe:
       if (!open_pipe(streams.child_stdin, streams.to_child)) return false;
       break;
-    case StdinKind::kFile:
-      streams.child_stdin = input_file(run);
-      break;
-    case StdinKind::kDevNull:
-      streams.child_stdin = open_lifted("/dev/null", O_RDONLY);
-      break;
-    case StdinKind::kClosed:
-      break;
+    case StdinKind::kFile: streams.child_stdin = input_file(run); break;
+    case StdinKind::kDevNull: streams.child_stdin = open_lifted("/dev/null", O_RDONLY); break;
+    case StdinKind::kClosed: break;
     case StdinKind::kDirectory:
       streams.child_stdin = open_lifted("/", O_RDONLY | O_DIRECTORY);
       break;
-    case StdinKind::kWriteOnly:
-      streams.child_stdin = open_lifted("/dev/null", O_WRONLY);
-      break;
+    case StdinKind::kWriteOnly: streams.child_stdin = open_lifted("/dev/null", O_WRONLY); break;
   }
   if (run.stdin_kind != StdinKind::kClosed && !streams.child_stdin.is_open()) return false;
   switch (run.stdout_kind) {
@@ -161,14 +154,9 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
       }
       if (run.stdout_kind == StdoutKind::kPipeWithNoReader) streams.from_child.reset();
       break;
-    case StdoutKind::kDevFull:
-      streams.child_stdout = open_lifted("/dev/full", O_WRONLY);
-      break;
-    case StdoutKind::kClosed:
-      break;
-    case StdoutKind::kReadOnly:
-      streams.child_stdout = open_lifted("/dev/null", O_RDONLY);
-      break;
+    case StdoutKind::kDevFull: streams.child_stdout = open_lifted("/dev/full", O_WRONLY); break;
+    case StdoutKind::kClosed: break;
+    case StdoutKind::kReadOnly: streams.child_stdout = open_lifted("/dev/null", O_RDONLY); break;
   }
   if (run.stdout_kind != StdoutKind::kClosed && !streams.child_stdout.is_open()) return false;
   if (!open_pipe(streams.errors_from_child, streams.child_stderr)) return false;
@@ -365,7 +353,8 @@ ProgramResult run_program_with(const ProgramRun& run) {
   if (!command.loader.empty() && wine_failed_by_itself(result.errors, result.exit_status)) {
     std::string errors = result.errors;
     if (!errors.empty() && errors.back() == '\n') errors.pop_back();
-    std::fprintf(stderr, "Wine failed by itself (exit status %d, standard error: %s); started again\n",
+    std::fprintf(stderr,
+                 "Wine failed by itself (exit status %d, standard error: %s); started again\n",
                  result.exit_status, errors.c_str());
     result = run_once(run, command);
   }

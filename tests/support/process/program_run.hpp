@@ -11,10 +11,10 @@
 namespace veldo::test_support {
 
 enum class StdinKind {
-  kPipe,     // the given bytes, then the writer closes: the end of input
-  kFile,     // a regular file holding the given bytes
-  kDevNull,  // /dev/null
-  kClosed,   // no descriptor 0 at all
+  kPipe,       // the given bytes, then the writer closes: the end of input
+  kFile,       // a regular file holding the given bytes
+  kDevNull,    // /dev/null
+  kClosed,     // no descriptor 0 at all
   kDirectory,  // a directory, which refuses to be read
   kWriteOnly,  // /dev/null opened for writing only
 };

@@ -14,8 +14,8 @@ namespace veldo::test_support {
 
 struct ProgramUnderTest {
   std::string program;
-  std::string loader;    // empty: the program runs by itself
-  std::string launcher;  // a Windows build's: starts it without some standard handles
+  std::string loader;      // empty: the program runs by itself
+  std::string launcher;    // a Windows build's: starts it without some standard handles
   bool text_mode = false;  // a Windows build writes each LF as CR LF
 };
 

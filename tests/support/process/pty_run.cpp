@@ -33,7 +33,7 @@ constexpr int kModePollMs = 5;
 // What the session process reports, each in one write to a pipe, so that
 // every report arrives whole.
 struct Event {
-  int kind;   // kProgramPid or kWaitStatus
+  int kind;  // kProgramPid or kWaitStatus
   int value;
 };
 constexpr int kProgramPid = 1;
@@ -56,7 +56,7 @@ struct ChildEnds {
   int event_write;
   int stdin_read;
   int output_write;
-  char* program;              // for execve, an absolute path
+  char* program;                  // for execve, an absolute path
   const char* working_directory;  // nullptr: the test's own
   char* const* environment;
 };
@@ -79,8 +79,8 @@ struct ChildEnds {
   if (launch.stdout_closed) close(STDOUT_FILENO);
   // The program installs its handlers only where the disposition is the
   // default; start it as a shell would, with every default and no mask.
-  for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
-                        SIGCHLD, SIGCONT}) {
+  for (const int sig :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGCONT}) {
     std::signal(sig, SIG_DFL);
   }
   for (const int sig : launch.ignored_signals) std::signal(sig, SIG_IGN);
@@ -195,15 +195,15 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
     char here[4096];
     if (getcwd(here, sizeof here) != nullptr) program = std::string(here) + "/" + program;
   }
-  const ChildEnds ends{master_.get(),
-                       slave_.get(),
-                       event_write.get(),
-                       stdin_read.get(),
-                       output_write.get(),
-                       program.data(),
-                       launch.working_directory.empty() ? nullptr
-                                                        : launch.working_directory.c_str(),
-                       environment.pointers()};
+  const ChildEnds ends{
+      master_.get(),
+      slave_.get(),
+      event_write.get(),
+      stdin_read.get(),
+      output_write.get(),
+      program.data(),
+      launch.working_directory.empty() ? nullptr : launch.working_directory.c_str(),
+      environment.pointers()};
   session_ = fork();
   if (session_ < 0) {
     error = failed("fork");
@@ -241,9 +241,8 @@ PtyRun::~PtyRun() {
 // Reads whatever is there, without blocking beyond `timeout_ms`, into the
 // screen, the output pipe's text and the list of events.
 void PtyRun::pump(int timeout_ms) {
-  pollfd fds[3] = {{master_.get(), POLLIN, 0},
-                   {events_.get(), POLLIN, 0},
-                   {output_pipe_.get(), POLLIN, 0}};
+  pollfd fds[3] = {
+      {master_.get(), POLLIN, 0}, {events_.get(), POLLIN, 0}, {output_pipe_.get(), POLLIN, 0}};
   if (poll(fds, 3, timeout_ms) <= 0) return;
   char buffer[4096];
   if (fds[0].revents != 0) {

@@ -29,16 +29,16 @@
 namespace veldo::test_support {
 
 struct PtyLaunch {
-  termios mode{};                        // the terminal's mode before the run
-  std::optional<std::string> stdin_pipe; // standard input from a pipe holding these bytes
-  bool stdout_to_pipe = false;           // standard output to a pipe, not the terminal
-  bool stdout_reader_gone = false;       // with stdout_to_pipe: its read end closed at the start
-  std::string stdout_file;               // else, when set: standard output to this file
-  bool stdout_closed = false;            // else: no standard output at all
-  bool stdin_read_only = false;          // the terminal at standard input opened for reading only
-  std::vector<int> ignored_signals;      // set to SIG_IGN; every other signal is at its default
-  bool core_unlimited = false;           // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
-  std::string working_directory;         // the program's, when set; else the test's own
+  termios mode{};                         // the terminal's mode before the run
+  std::optional<std::string> stdin_pipe;  // standard input from a pipe holding these bytes
+  bool stdout_to_pipe = false;            // standard output to a pipe, not the terminal
+  bool stdout_reader_gone = false;        // with stdout_to_pipe: its read end closed at the start
+  std::string stdout_file;                // else, when set: standard output to this file
+  bool stdout_closed = false;             // else: no standard output at all
+  bool stdin_read_only = false;           // the terminal at standard input opened for reading only
+  std::vector<int> ignored_signals;       // set to SIG_IGN; every other signal is at its default
+  bool core_unlimited = false;    // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
+  std::string working_directory;  // the program's, when set; else the test's own
   // The program's environment is the test's own with these changes:
   // "NAME=value" sets NAME, "NAME" alone removes it.
   std::vector<std::string> environment;
@@ -101,8 +101,8 @@ class PtyRun {
   Descriptor output_pipe_;  // the program's standard output when it is a pipe
   pid_t session_ = -1;
   pid_t program_ = -1;
-  std::string screen_;      // everything the terminal received
-  std::string piped_;       // everything written to the output pipe
+  std::string screen_;  // everything the terminal received
+  std::string piped_;   // everything written to the output pipe
   bool output_piped_ = false;
   bool stopped_ = false;
   bool ended_ = false;

@@ -22,8 +22,10 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = missing.find(L'i') != std::wstring::npos ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = missing.find(L'o') != std::wstring::npos ? nullptr : GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdInput =
+      missing.find(L'i') != std::wstring::npos ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput =
+      missing.find(L'o') != std::wstring::npos ? nullptr : GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "factoring/miller_rabin.hpp"
+#include "factoring/baillie_psw.hpp"
 #include "numbers/decimal.hpp"
 
 namespace veldo::bench {

@@ -27,7 +27,7 @@
 #include "bench/factorizer_compare.hpp"
 #include "bench/median.hpp"
 #include "factoring/factorize.hpp"
-#include "factoring/miller_rabin.hpp"
+#include "factoring/baillie_psw.hpp"
 #include "factoring/uint128.hpp"
 
 namespace veldo::bench {

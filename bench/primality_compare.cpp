@@ -25,7 +25,7 @@
 
 #include "bench/median.hpp"
 #include "bench/primality_compare.hpp"
-#include "factoring/miller_rabin.hpp"
+#include "factoring/baillie_psw.hpp"
 
 namespace veldo::bench {
 namespace {

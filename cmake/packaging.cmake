@@ -147,9 +147,9 @@ a numbered summary of all the pairs, which pauses for a key after every
 twenty lines. The interface is in Italian; the manual page is in English and
 in Italian.
 
-The pairs come from the prime factorization of N (trial division,
-Miller-Rabin, Pollard-Brent rho and elliptic curves), so that any N takes a
-few milliseconds. Standard input and output may be pipes or files: then
+The pairs come from the prime factorization of N (trial division, the
+Baillie-PSW primality test, Pollard-Brent rho and elliptic curves), so that
+any N takes a few milliseconds. Standard input and output may be pipes or files: then
 nothing waits for a key.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)

@@ -19,13 +19,13 @@
 
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
-#include "factoring/montgomery_cmov.hpp"
+#include "factoring/ecm_residues.hpp"
 
 namespace veldo {
 
 // Inverts every value modulo n with one extended gcd (Montgomery's batch
 // trick), in place, values in Montgomery form in and out, residues of the
-// arithmetic F (montgomery_cmov.hpp). The running
+// arithmetic F (ecm_residues.hpp). The running
 // products are kept in `Chains` independent chains, chain c holding the
 // values at c, c + Chains, c + 2 Chains, ..., so that their products
 // overlap rather than wait on one another; the totals of the chains are

@@ -13,7 +13,7 @@
 #include "factoring/batch_inverse.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
-#include "factoring/montgomery_cmov.hpp"
+#include "factoring/ecm_residues.hpp"
 #include "factoring/small_primes.hpp"
 #include "factoring/stage_one_chain.hpp"
 #include "factoring/twelve_torsion.hpp"
@@ -456,7 +456,7 @@ bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   const Montgomery m = make_montgomery(n);
   const int bits = static_cast<int>(std::bit_width(n));
-  // The laziest residues that n allows (montgomery_cmov.hpp); all bounds
+  // The laziest residues that n allows (ecm_residues.hpp); all bounds
   // but the largest serve only n below 2^58.
   if (n >= LazyResidues::kBound) {
     return run_curves<FirstBoundsAbove58, LargeBounds>(ReducedResidues(m), curves, factor);

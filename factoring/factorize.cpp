@@ -6,7 +6,7 @@
 
 #include "factoring/ecm.hpp"
 #include "factoring/integer_root.hpp"
-#include "factoring/miller_rabin.hpp"
+#include "factoring/baillie_psw.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/trial_division.hpp"
 

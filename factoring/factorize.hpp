@@ -2,7 +2,7 @@
 // The prime factorization of a number below 2^63.
 //
 // Method: trial division by the primes below 1024; then, for each cofactor
-// left, the primality test (miller_rabin.hpp), an exact perfect-square
+// left, the primality test (baillie_psw.hpp), an exact perfect-square
 // test, and a split by ECM (cofactors above 2^37, with bounds chosen by
 // their size) or Pollard-Brent rho (smaller ones, and as the fallback
 // should ECM give up), until every part is prime.

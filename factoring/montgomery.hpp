@@ -61,8 +61,8 @@ inline std::uint64_t montgomery_reduce(const Montgomery& m, uint128 t) {
 
 // Residues in Montgomery form, a below 2n and b below n in, below n out:
 // then a b < 2 n^2 < n R, since 2n < R, as REDC needs. So one factor of a
-// product may be a sum or difference that was never reduced (lazy_add,
-// lazy_sub below), which saves a comparison and a conditional move.
+// product may be a sum or difference that was never reduced, which saves
+// a comparison and a conditional move.
 inline std::uint64_t mont_mul(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
   return montgomery_reduce(m, static_cast<uint128>(a) * b);
 }
@@ -92,14 +92,6 @@ inline std::uint64_t mont_add(const Montgomery& m, std::uint64_t a, std::uint64_
 
 inline std::uint64_t mont_sub(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= b ? a - b : a - b + m.n;
-}
-
-// a + b and a - b + n for a, b < n, left in [0, 2n): only ever the first
-// factor of a mont_mul.
-inline std::uint64_t lazy_add(std::uint64_t a, std::uint64_t b) { return a + b; }
-
-inline std::uint64_t lazy_sub(const Montgomery& m, std::uint64_t a, std::uint64_t b) {
-  return a + m.n - b;
 }
 
 // Precondition: a < n.

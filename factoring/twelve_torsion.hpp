@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "factoring/montgomery.hpp"
-#include "factoring/montgomery_cmov.hpp"
+#include "factoring/ecm_residues.hpp"
 
 namespace veldo {
 

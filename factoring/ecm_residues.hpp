@@ -17,7 +17,7 @@
 // correction that a sum or difference saves below 2^60.
 // Why: ECM runs many independent products side by side, and there the
 // count of instructions, not the multiplier's latency, sets the pace.
-// Miller-Rabin keeps montgomery.hpp's forms: its one chain of products
+// The primality test keeps montgomery.hpp's forms: its one chain of products
 // waits on latency, and the registers that the assembly ties down made it
 // slower (doc/performance.md).
 
@@ -101,8 +101,6 @@ inline std::uint64_t cmov_sub(const Montgomery& m, std::uint64_t a, std::uint64_
 }
 
 #endif
-
-inline std::uint64_t cmov_square(const Montgomery& m, std::uint64_t a) { return cmov_mul(m, a, a); }
 
 // ECM's arithmetic as a type, so that the method is written once over
 // each form of the residues below. Each has mul, square, add and sub,

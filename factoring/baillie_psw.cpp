@@ -1,4 +1,4 @@
-#include "factoring/miller_rabin.hpp"
+#include "factoring/baillie_psw.hpp"
 
 #include <algorithm>
 #include <array>

@@ -14,44 +14,51 @@
 // that holds the factor sought.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
+#include "factoring/ecm_residues.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
-#include "factoring/ecm_residues.hpp"
 
 namespace veldo {
 
-// Inverts every value modulo n with one extended gcd (Montgomery's batch
-// trick), in place, values in Montgomery form in and out, residues of the
-// arithmetic F (ecm_residues.hpp). The running
-// products are kept in `Chains` independent chains, chain c holding the
-// values at c, c + Chains, c + 2 Chains, ..., so that their products
-// overlap rather than wait on one another; the totals of the chains are
-// inverted together the same way, with one chain. Returns 1, or
-// gcd(product of all, n) when some value is not invertible, leaving
-// `values` unchanged.
+// The most values one call inverts: ECM's largest stage 2 has 62 points
+// on each of two curves.
+inline constexpr std::size_t kMaxBatchInverse = 128;
+
+// Inverts values[0, count) modulo n with one extended gcd, in place,
+// values in Montgomery form in and out, residues of the arithmetic F
+// (ecm_residues.hpp). The running products are kept in `Chains`
+// independent chains, chain c holding the values at c, c + Chains,
+// c + 2 Chains, ..., so that their products overlap rather than wait on
+// one another; the totals of the chains are inverted together the same
+// way, with one chain. Returns 1, or gcd(product of all, n) when some
+// value is not invertible, leaving the values unchanged.
 // r_cubed is R^3 mod n, R = 2^64, which carries the inverse that the gcd
 // gives of a plain value back into Montgomery form.
-template <std::size_t Chains, std::size_t Count, typename F>
-std::uint64_t invert_all(const F& f, std::uint64_t r_cubed,
-                         std::array<std::uint64_t, Count>& values) {
-  static_assert(Chains >= 1 && Count >= Chains, "every chain holds a value");
+// Precondition: Chains <= count <= kMaxBatchInverse.
+template <std::size_t Chains, typename F>
+std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
+                         std::size_t count) {
+  static_assert(Chains >= 1);
+  assert(count >= Chains && count <= kMaxBatchInverse);
   // prefix[i] = the product of the values of i's chain up to i. Both
   // walks go block by block, one value of each chain a block, so that each
   // chain's running product stays in a register rather than going through
-  // memory between its steps.
-  std::array<std::uint64_t, Count> prefix{};
+  // memory between its steps. Only prefix[0, count) is ever read.
+  std::array<std::uint64_t, kMaxBatchInverse> prefix;
   std::array<std::uint64_t, Chains> running{};
   for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[c] = values[c];
-  for (std::size_t base = Chains; base < Count; base += Chains) {
+  for (std::size_t base = Chains; base < count; base += Chains) {
     for (std::size_t c = 0; c < Chains; ++c) {
-      if (base + c < Count) running[c] = prefix[base + c] = f.mul(running[c], values[base + c]);
+      if (base + c < count) running[c] = prefix[base + c] = f.mul(running[c], values[base + c]);
     }
   }
-  for (std::size_t c = 0; c < Chains; ++c)
-    running[c] = prefix[(Count - 1 - c) / Chains * Chains + c];
+  for (std::size_t c = 0; c < Chains; ++c) {
+    running[c] = prefix[(count - 1 - c) / Chains * Chains + c];
+  }
   if constexpr (Chains == 1) {
     std::uint64_t inverse = 0;
     // The plain value of the product is P R; its inverse is P^-1 R^-1, and
@@ -61,14 +68,14 @@ std::uint64_t invert_all(const F& f, std::uint64_t r_cubed,
     if (g != 1) return g;
     running[0] = f.mul(inverse, r_cubed);
   } else {
-    const std::uint64_t g = invert_all<1>(f, r_cubed, running);
+    const std::uint64_t g = invert_all<1>(f, r_cubed, running.data(), Chains);
     if (g != 1) return g;
   }
   // running[c] = the inverse of the product of c's chain up to the block.
-  for (std::size_t base = (Count - 1) / Chains * Chains; base >= Chains; base -= Chains) {
+  for (std::size_t base = (count - 1) / Chains * Chains; base >= Chains; base -= Chains) {
     for (std::size_t c = 0; c < Chains; ++c) {
       const std::size_t i = base + c;
-      if (i >= Count) continue;
+      if (i >= count) continue;
       const std::uint64_t value = values[i];
       values[i] = f.mul(running[c], prefix[i - Chains]);
       running[c] = f.mul(running[c], value);
@@ -76,6 +83,12 @@ std::uint64_t invert_all(const F& f, std::uint64_t r_cubed,
   }
   for (std::size_t c = 0; c < Chains; ++c) values[c] = running[c];
   return 1;
+}
+
+template <std::size_t Chains, std::size_t Count, typename F>
+std::uint64_t invert_all(const F& f, std::uint64_t r_cubed,
+                         std::array<std::uint64_t, Count>& values) {
+  return invert_all<Chains>(f, r_cubed, values.data(), Count);
 }
 
 }  // namespace veldo

@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cstddef>
 
+#include "factoring/baillie_psw.hpp"
 #include "factoring/ecm.hpp"
 #include "factoring/integer_root.hpp"
-#include "factoring/baillie_psw.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/trial_division.hpp"
 
@@ -24,11 +24,26 @@ constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 37;
 // negligible probability; the fallback keeps the split certain.
 constexpr int kEcmCurves = 400;
 
-// A proper divisor of n. Precondition: n odd, composite, not a square.
+// A proper divisor of n. Precondition: n odd, composite, no perfect power.
 std::uint64_t find_divisor(std::uint64_t n) {
   std::uint64_t factor = 0;
   if (n > kEcmThreshold && ecm_find_factor(n, kEcmCurves, factor)) return factor;
   return pollard_brent_find_factor(n);
+}
+
+// The exponents that a part can be a power of, smallest first. Every prime
+// of a part is above the trial division bound, so a part below 2^63 is at
+// most the sixth power of a prime; fourth and sixth powers are
+// squares, whose roots are looked at again as parts of their own.
+constexpr std::array<int, 3> kPowerExponents = {2, 3, 5};
+static_assert(kTrialDivisionBound > 512, "512^7 = 2^63: no part is a seventh or higher power");
+
+// k > 1 with value = root^k, `root` then written; 1 when value is no power.
+int power_exponent(std::uint64_t value, std::uint64_t& root) {
+  for (const int k : kPowerExponents) {
+    if (is_perfect_power(value, k, root)) return k;
+  }
+  return 1;
 }
 
 // value^exponent, a factor of n whose value is not yet known to be prime.
@@ -63,8 +78,8 @@ Factorization factorize(std::uint64_t n) {
     // so a part below its square is prime without a test.
     if (part.value < kTrialDivisionBound * kTrialDivisionBound || is_prime(part.value)) {
       add_prime_power(result, part.value, part.exponent);
-    } else if (is_perfect_square(part.value, root)) {
-      pending[size++] = {root, 2 * part.exponent};
+    } else if (const int k = power_exponent(part.value, root); k > 1) {
+      pending[size++] = {root, k * part.exponent};
     } else {
       const std::uint64_t d = find_divisor(part.value);
       assert(d > 1 && d < part.value && part.value % d == 0);

@@ -2,19 +2,19 @@
 // The prime factorization of a number below 2^63.
 //
 // Method: trial division by the primes below 1024; then, for each cofactor
-// left, the primality test (baillie_psw.hpp), an exact perfect-square
-// test, and a split by ECM (cofactors above 2^37, with bounds chosen by
-// their size) or Pollard-Brent rho (smaller ones, and as the fallback
-// should ECM give up), until every part is prime.
+// left, the primality test (baillie_psw.hpp), exact tests for squares,
+// cubes and fifth powers, and a split by ECM (cofactors above 2^37, with
+// bounds chosen by their size) or Pollard-Brent rho (smaller ones, and as
+// the fallback should ECM give up), until every part is prime.
 // Cost: one multiplication per prime below 1024 (172 primes); a cofactor's
 // split costs O(p^(1/2)) products by rho for its smallest prime p, or a few
 // dozen ECM curves of O(B1 + B2) products each, whichever is used; each
 // prime is confirmed by one exponentiation and, above 2^32, one Lucas
 // ladder of O(log n) products.
 // Why: each method takes the part of the range where it is fastest. The
-// square test comes before rho because p^2 with p near 3 x 10^9 gives rho
-// its longest walk and ECM no advantage, while an integer root splits it at
-// once.
+// power tests come before any split because p^k gives rho and ECM no
+// advantage over p alone, while its integer root splits it at once: p^2
+// with p near 3 x 10^9 is rho's longest walk.
 
 #include <cstdint>
 

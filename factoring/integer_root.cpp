@@ -1,11 +1,63 @@
 #include "factoring/integer_root.hpp"
 
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 #include "factoring/uint128.hpp"
 
 namespace veldo {
+namespace {
+
+// r^k, or 2^64 when it is larger: no 64-bit n is compared with more.
+uint128 saturating_power(std::uint64_t r, int k) {
+  constexpr uint128 kAbove = uint128{1} << 64;
+  uint128 power = 1;
+  for (int i = 0; i < k; ++i) {
+    power *= r;
+    if (power > kAbove) return kAbove;
+  }
+  return power;
+}
+
+// The k-th power residues modulo m < 64, as bit r of a mask.
+constexpr std::uint64_t power_residues(std::uint64_t m, int k) {
+  std::uint64_t mask = 0;
+  for (std::uint64_t x = 0; x < m; ++x) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < k; ++i) power = power * x % m;
+    mask |= std::uint64_t{1} << power;
+  }
+  return mask;
+}
+
+struct ResidueFilter {
+  std::uint64_t modulus;
+  std::uint64_t residues;
+};
+
+// Moduli where few residues are k-th powers: those whose group of units has
+// an order divisible by k (7, 9, 13, 19 for cubes; 11, 31, 41 for fifth
+// powers), with the cubes of 7 and 9 tested together modulo 63.
+constexpr std::array<ResidueFilter, 3> kCubeFilters = {
+    {{63, power_residues(63, 3)}, {13, power_residues(13, 3)}, {19, power_residues(19, 3)}}};
+constexpr std::array<ResidueFilter, 3> kFifthPowerFilters = {
+    {{11, power_residues(11, 5)}, {31, power_residues(31, 5)}, {41, power_residues(41, 5)}}};
+static_assert(power_residues(63, 3) ==
+                  ((1ULL << 0) | (1ULL << 1) | (1ULL << 8) | (1ULL << 27) | (1ULL << 28) |
+                   (1ULL << 35) | (1ULL << 36) | (1ULL << 55) | (1ULL << 62)),
+              "the cubes modulo 63 are 0, +-1, +-8, +-27 and +-28");
+
+template <std::size_t N>
+bool passes(std::uint64_t n, const std::array<ResidueFilter, N>& filters) {
+  for (const ResidueFilter& filter : filters) {
+    if (((filter.residues >> (n % filter.modulus)) & 1) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::uint64_t integer_sqrt(std::uint64_t n) {
   // The binary64 root is within a few units of the true one for every 64-bit
@@ -18,6 +70,19 @@ std::uint64_t integer_sqrt(std::uint64_t n) {
   return r;
 }
 
+std::uint64_t integer_root(std::uint64_t n, int k) {
+  assert(k >= 1);
+  if (k == 1) return n;
+  if (k == 2) return integer_sqrt(n);
+  // The binary64 estimate is within a unit or two of the root; the powers
+  // are compared exactly.
+  std::uint64_t r = static_cast<std::uint64_t>(
+      std::llround(std::pow(static_cast<double>(n), 1.0 / static_cast<double>(k))));
+  while (r > 0 && saturating_power(r, k) > n) --r;
+  while (saturating_power(r + 1, k) <= n) ++r;
+  return r;
+}
+
 bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {
   // A square is 0, 1, 4 or 9 modulo 16: this rejects three numbers in four
   // before any root is taken.
@@ -25,6 +90,16 @@ bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {
   if (((kSquaresMod16 >> (n & 15)) & 1) == 0) return false;
   const std::uint64_t r = integer_sqrt(n);
   if (r * r != n) return false;
+  root = r;
+  return true;
+}
+
+bool is_perfect_power(std::uint64_t n, int k, std::uint64_t& root) {
+  assert(k == 2 || k == 3 || k == 5);
+  if (k == 2) return is_perfect_square(n, root);
+  if (!passes(n, k == 3 ? kCubeFilters : kFifthPowerFilters)) return false;
+  const std::uint64_t r = integer_root(n, k);
+  if (saturating_power(r, k) != n) return false;
   root = r;
   return true;
 }

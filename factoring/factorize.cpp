@@ -57,9 +57,9 @@ struct PendingPower {
 Factorization factorize(std::uint64_t n) {
   assert(n >= 1 && n < (std::uint64_t{1} << 63));
   // Only powers[0, count) are ever read (the invariant of Factorization),
-  // so the rest is left unwritten: zeroing its 240 bytes took a sixth of
-  // the whole factorization of numbers below 10^8. The same holds for the
-  // stack of parts below, read only below its size.
+  // so the rest is left unwritten: for a small number, zeroing its 240
+  // bytes would cost as much as a good part of the factorization. The same
+  // holds for the stack of parts below, read only below its size.
   Factorization result;
   result.count = 0;
   const std::uint64_t cofactor = divide_out_small_primes(n, result);

@@ -10,8 +10,7 @@
 // Why: a number below the bound is then factored by one load and one
 // product a prime factor, where trial division tries every prime up to
 // its square root, and its branch on each block of primes guesses wrong
-// whenever the block holds a factor: numbers below 10^5 took half the
-// time (doc/performance.md).
+// whenever the block holds a factor (doc/performance.md).
 
 #include <array>
 #include <cstddef>

@@ -11,8 +11,8 @@
 #include "factoring/ecm_residues.hpp"
 #include "factoring/gcd.hpp"
 #include "factoring/montgomery.hpp"
-#include "factoring/small_primes.hpp"
 #include "factoring/stage_one_chain.hpp"
+#include "factoring/stage_two_table.hpp"
 #include "factoring/twelve_torsion.hpp"
 
 namespace veldo {
@@ -26,105 +26,34 @@ namespace {
 template <std::size_t L>
 using Lanes = std::array<std::uint64_t, L>;
 
-// The stage 2 pairs (m, i): m D + j_i or m D - j_i is a prime in (B1, B2],
-// for the giant step D and the baby steps j_i, the odd j < D / 2 prime to
-// D: every prime q > D / 2 that shares no factor with D is m D +- j for
-// exactly one such pair, and one comparison of x(m D Q) with x(j Q) covers
-// both signs. A list rather than a mask per giant step, so that the loop
-// over them has no branch that depends on where the primes fall. Each pair
-// names its two points of stage 2: giant step m is point
-// baby_count - 1 + m, baby step i is point i.
-struct StagePair {
-  std::uint8_t giant;
-  std::uint8_t baby;
-};
-
-// The largest stage 2 of the bounds below: D = 210 has 24 baby steps, and
-// B2 = 8000 needs 39 giant steps.
-constexpr std::uint64_t kMaxGiant = 210;
-constexpr std::size_t kMaxBabies = 24;
-constexpr std::size_t kMaxGiantSteps = 39;
-constexpr std::size_t kMaxStagePoints = kMaxBabies + kMaxGiantSteps - 1;
+// The largest stage 2 of the bounds below: D = 210, whose chain of baby
+// and giant steps for B2 = 8000 uses 77 slots.
+constexpr std::size_t kMaxStageSlots = 80;
 
 // One choice of bounds, as the tables that the curves read: the stage 1
-// chain of B1, the baby steps of D and the pairs of B2. The method is
-// written once over this, so that its code does not grow with the number
-// of bounds.
+// chain of B1, and the chain of stage 2's points and its pairs for D and
+// B2. The method is written once over this, so that its code does not
+// grow with the number of bounds.
 struct EcmBounds {
   const ChainStep* chain;
   std::size_t chain_steps;
   std::uint8_t chain_result;
-  std::uint64_t giant;  // D
-  const std::uint8_t* babies;
-  std::size_t baby_count;
-  std::size_t giant_steps;
+  const ChainStep* stage_two;
+  std::size_t stage_two_steps;
+  std::size_t point_count;  // the points compared, in slots [0, point_count)
   const StagePair* pairs;
   std::size_t pair_count;
 };
 
-// The tables of one choice of bounds, computed at compile time.
-// D = 2 x odd, so that D Q is the double of the last odd multiple that the
-// baby steps compute anyway.
 template <std::uint64_t B1, std::uint64_t B2, std::uint64_t D, std::uint64_t Boost>
 struct BoundsTables {
-  static_assert(D % 6 == 0 && (D / 2) % 2 == 1 && D / 2 >= 15,
-                "D / 2 odd, and the baby steps start from Q, 5Q, 7Q");
-  static_assert(B1 >= D / 2, "every stage 2 prime must lie above the baby steps");
-  static_assert(D <= kMaxGiant);
   static constexpr auto kChain = make_stage_one_chain<B1, Boost>();
-  static constexpr std::size_t kGiantSteps = (B2 + D / 2) / D + 1;
-  static_assert(kGiantSteps >= 3 && kGiantSteps <= kMaxGiantSteps,
-                "stage 2 starts from the first three giant steps");
-
-  static constexpr std::size_t count_babies() {
-    std::size_t count = 0;
-    for (std::uint64_t j = 1; j < D / 2; j += 2) count += binary_gcd(j, D) == 1;
-    return count;
-  }
-  static constexpr std::size_t kBabyCount = count_babies();
-  static_assert(kBabyCount <= kMaxBabies);
-  static constexpr std::array<std::uint8_t, kBabyCount> make_babies() {
-    std::array<std::uint8_t, kBabyCount> babies{};
-    std::size_t k = 0;
-    for (std::uint64_t j = 1; j < D / 2; j += 2) {
-      if (binary_gcd(j, D) == 1) babies[k++] = static_cast<std::uint8_t>(j);
-    }
-    return babies;
-  }
-  static constexpr std::array<std::uint8_t, kBabyCount> kBabies = make_babies();
-
-  static constexpr bool is_pair(std::size_t m, std::size_t i) {
-    const std::uint64_t up = m * D + kBabies[i];
-    const std::uint64_t down = m * D - kBabies[i];
-    return (up > B1 && up <= B2 && is_small_prime(up)) ||
-           (down > B1 && down <= B2 && is_small_prime(down));
-  }
-  static constexpr std::size_t count_pairs() {
-    std::size_t count = 0;
-    for (std::size_t m = 1; m < kGiantSteps; ++m) {
-      for (std::size_t i = 0; i < kBabyCount; ++i) count += is_pair(m, i);
-    }
-    return count;
-  }
-  static constexpr std::size_t kPairCount = count_pairs();
-  static constexpr std::array<StagePair, kPairCount> make_pairs() {
-    std::array<StagePair, kPairCount> pairs{};
-    std::size_t k = 0;
-    for (std::size_t m = 1; m < kGiantSteps; ++m) {
-      for (std::size_t i = 0; i < kBabyCount; ++i) {
-        if (is_pair(m, i)) {
-          pairs[k++] = {static_cast<std::uint8_t>(kBabyCount - 1 + m),
-                        static_cast<std::uint8_t>(i)};
-        }
-      }
-    }
-    return pairs;
-  }
-  static constexpr std::array<StagePair, kPairCount> kPairs = make_pairs();
-
-  static constexpr EcmBounds kBounds = {
-      kChain.steps.data(), kChain.steps.size(), kChain.result, D,         kBabies.data(),
-      kBabyCount,          kGiantSteps,         kPairs.data(), kPairCount};
+  using StageTwo = StageTwoTable<B1, B2, D>;
+  static_assert(StageTwo::kSlots <= kMaxStageSlots);
+  static constexpr EcmBounds kBounds = {kChain.steps.data(),     kChain.steps.size(),
+                                        kChain.result,           StageTwo::kSteps.data(),
+                                        StageTwo::kSteps.size(), StageTwo::kPointCount,
+                                        StageTwo::kPairs.data(), StageTwo::kPairCount};
 };
 
 // Bounds for factors of about 32 bits. The median number is split in the
@@ -198,21 +127,28 @@ template <std::size_t L, typename F>
   return r;
 }
 
-// kP for P = (x : 1) on each curve by the bounds' Lucas chain, read step
-// by step from its table: every curve takes the same steps, in lockstep.
-// One loop serves every B1, so the code a run touches is a few hundred
-// bytes whatever the bounds; the slots live in memory, where each step
-// reads its operands from the first level of the cache.
+// The steps of a chain, read one by one from its table, on the points in
+// `slots`: every curve takes the same steps, in lockstep. One loop serves
+// both stages and every choice of bounds, so that the code a run touches
+// is a few hundred bytes whatever the bounds; the slots live in memory,
+// where each step reads its operands from the first level of the cache.
+template <std::size_t L, typename F>
+[[gnu::noinline]] void run_steps(const F& f, const Lanes<L>& a24, const ChainStep* steps,
+                                 std::size_t count, Points<L>* slots) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ChainStep step = steps[i];
+    slots[step.to] = step.doubling ? doubled(f, a24, slots[step.x])
+                                   : add(f, slots[step.x], slots[step.y], slots[step.difference]);
+  }
+}
+
+// kP for P = (x : 1) on each curve by the bounds' Lucas chain.
 template <std::size_t L, typename F>
 Points<L> stage1(const F& f, const Lanes<L>& a24, const Lanes<L>& x, const EcmBounds& bounds) {
   std::array<Points<L>, kChainSlots> slots{};
   slots[0].x = x;
   slots[0].z.fill(f.one);
-  for (std::size_t i = 0; i < bounds.chain_steps; ++i) {
-    const ChainStep step = bounds.chain[i];
-    slots[step.to] = step.doubling ? doubled(f, a24, slots[step.x])
-                                   : add(f, slots[step.x], slots[step.y], slots[step.difference]);
-  }
+  run_steps(f, a24, bounds.chain, bounds.chain_steps, slots.data());
   return slots[bounds.chain_result];
 }
 
@@ -263,56 +199,15 @@ std::uint64_t twelve_torsion_curves(const F& f, std::uint64_t r_cubed, CurveSeed
   return 1;
 }
 
-// The points of stage 2 from Q = kP on each curve: the baby steps jQ at
-// places [0, baby_count) and the giant steps g D Q, g = 1 .. giant_steps
-// - 1, at baby_count + g - 1.
+// The slots of stage 2: its points in [0, point_count), then the points
+// that only lead to them.
 template <std::size_t L>
-using StagePoints = std::array<Points<L>, kMaxStagePoints>;
-
-// The multiples jQ for j prime to 6, which every baby step is since 6
-// divides D, come in two independent chains, j = 1 and 5 mod 6, from
-// (j + 6)Q = jQ + 6Q with difference (j - 6)Q (x(-R) = x(R), so j = 11
-// uses Q itself); each chain waits on its own last point only. Then D Q =
-// 2 (D / 2) Q and 2 D Q by doubling, 3 D Q = 2 D Q + D Q, and two chains
-// again, (g + 2) D Q = g D Q + 2 D Q with difference (g - 2) D Q.
-template <std::size_t L, typename F>
-void baby_and_giant_steps(const F& f, const Lanes<L>& a24, const Points<L>& q,
-                          const EcmBounds& bounds, StagePoints<L>& points) {
-  const std::uint64_t d = bounds.giant;
-  // near[i] holds (2i + 1)Q where 2i + 1 is prime to 6.
-  std::array<Points<L>, kMaxGiant / 4 + 1> near;
-  const auto at = [&](std::uint64_t j) -> Points<L>& { return near[j / 2]; };
-  const Points<L> q2 = doubled(f, a24, q);
-  const Points<L> q3 = add(f, q2, q, q);
-  const Points<L> q6 = doubled(f, a24, q3);
-  at(1) = q;
-  at(5) = add(f, q3, q2, q);
-  at(7) = add(f, q6, q, at(5));
-  for (std::uint64_t j = 11; j + 2 <= d / 2; j += 6) {
-    at(j) = add(f, at(j - 6), q6, at(j < 12 ? 12 - j : j - 12));
-    at(j + 2) = add(f, at(j - 4), q6, at(j - 10));
-  }
-  for (std::size_t i = 0; i < bounds.baby_count; ++i) points[i] = at(bounds.babies[i]);
-  // (D / 2)Q, D / 2 = 3 mod 6: (D / 2 - 2)Q + 2Q, with difference
-  // (D / 2 - 4)Q.
-  const Points<L> half = add(f, at(d / 2 - 2), q2, at(d / 2 - 4));
-
-  Points<L>* giant = points.data() + bounds.baby_count - 1;  // giant g at giant[g]
-  const Points<L> step = doubled(f, a24, half);
-  const Points<L> step2 = doubled(f, a24, step);
-  giant[1] = step;
-  giant[2] = step2;
-  if (bounds.giant_steps > 3) giant[3] = add(f, step2, step, step);
-  if (bounds.giant_steps > 4) giant[4] = doubled(f, a24, step2);
-  for (std::size_t g = 5; g < bounds.giant_steps; ++g) {
-    giant[g] = add(f, giant[g - 2], step2, giant[g - 4]);
-  }
-}
+using StagePoints = std::array<Points<L>, kMaxStageSlots>;
 
 // The x coordinates of stage 2's points, point by point with the curves
 // of each side by side.
 template <std::size_t L>
-using StageValues = std::array<std::uint64_t, kMaxStagePoints * L>;
+using StageValues = std::array<std::uint64_t, kMaxStageSlots * L>;
 
 // x / z of every point of every curve, from one inversion of all the z at
 // once; the chains of the inversion are two a curve. Returns true when
@@ -377,12 +272,12 @@ std::uint64_t pair_products(std::uint64_t n, const F& f, const StageValues<L>& x
 template <std::size_t L, typename F>
 std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed, const Lanes<L>& a24,
                      const Points<L>& q, const EcmBounds& bounds) {
-  StagePoints<L> points;
-  baby_and_giant_steps(f, a24, q, bounds, points);
-  const std::size_t count = bounds.baby_count + bounds.giant_steps - 1;
+  StagePoints<L> points;  // only the slots the chain writes are read
+  points[0] = q;
+  run_steps(f, a24, bounds.stage_two, bounds.stage_two_steps, points.data());
   StageValues<L> x;
   std::uint64_t found = kNothing;
-  if (!normalize<L>(n, f, r_cubed, points, count, x, found)) return found;
+  if (!normalize<L>(n, f, r_cubed, points, bounds.point_count, x, found)) return found;
   return pair_products<L>(n, f, x, bounds);
 }
 

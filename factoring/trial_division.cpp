@@ -8,15 +8,31 @@
 #include "factoring/montgomery.hpp"
 #include "factoring/small_primes.hpp"
 #include "factoring/smallest_factor_table.hpp"
+#include "factoring/uint128.hpp"
 
 namespace veldo {
 namespace {
 
+// 16 bytes a prime, so that the 171 of them take 43 cache lines, which a
+// number that is not small reads all of, cold, in every run.
 struct OddPrimeDivisor {
-  std::uint64_t prime;
-  std::uint64_t inverse;       // prime^-1 mod 2^64
-  std::uint64_t max_quotient;  // (2^64 - 1) / prime: largest multiple's quotient
+  std::uint64_t inverse;   // prime^-1 mod 2^64
+  std::uint32_t max_high;  // the high half of (2^64 - 1) / prime, the largest multiple's quotient
+  std::uint32_t prime;
 };
+
+// Whether q = n * d.inverse mod 2^64 is n / d.prime: exactly when
+// q * d.prime does not reach 2^64, as q * d.prime = n mod 2^64 and n < 2^64.
+inline bool is_quotient(std::uint64_t q, const OddPrimeDivisor& d) {
+  return (static_cast<uint128>(q) * d.prime) >> 64 == 0;
+}
+
+// False only when n is no multiple of d.prime: q is then above the largest
+// quotient of a multiple, and so is its high half unless both high halves
+// are equal, which is_quotient tells apart.
+inline bool may_divide(std::uint64_t n, const OddPrimeDivisor& d) {
+  return ((n * d.inverse) >> 32) <= d.max_high;
+}
 
 constexpr std::size_t count_odd_primes_below(std::uint64_t bound) {
   std::size_t count = 0;
@@ -37,7 +53,11 @@ constexpr std::array<OddPrimeDivisor, kOddPrimeCount> make_divisors() {
   std::array<OddPrimeDivisor, kOddPrimeCount> divisors{};
   std::size_t i = 0;
   for (std::uint64_t p = 3; p < kTrialDivisionBound; p += 2) {
-    if (is_small_prime(p)) divisors[i++] = {p, inverse_mod_2_64(p), ~std::uint64_t{0} / p};
+    if (is_small_prime(p)) {
+      divisors[i++] = {inverse_mod_2_64(p),
+                       static_cast<std::uint32_t>((~std::uint64_t{0} / p) >> 32),
+                       static_cast<std::uint32_t>(p)};
+    }
   }
   return divisors;
 }
@@ -48,6 +68,7 @@ constexpr std::array<OddPrimeDivisor, kOddPrimeCount> kDivisors = make_divisors(
 // multiples 0, p, 2p, ... onto 0, 1, 2, ..., so it lands at or below the
 // largest quotient exactly for the multiples of p.
 static_assert(kDivisors[0].prime == 3 && kDivisors[0].inverse * 3 == 1);
+static_assert(sizeof(OddPrimeDivisor) == 16);
 
 // The table of smallest factors names a prime by its place among the odd
 // primes, the order of kDivisors: 15 = 3 5 and 25 = 5^2 name places 0 and
@@ -65,7 +86,7 @@ inline int divide_out(std::uint64_t& n, const OddPrimeDivisor& d, std::uint64_t 
     n = quotient;
     ++exponent;
     quotient = n * d.inverse;
-  } while (quotient <= d.max_quotient);
+  } while (is_quotient(quotient, d));
   return exponent;
 }
 
@@ -113,13 +134,12 @@ std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorizat
     // Once p * p > n, what is left is 1 or a prime.
     if (kDivisors[i].prime * kDivisors[i].prime > n) break;
     std::size_t misses = 0;
-    for (std::size_t j = i; j < i + kBlock; ++j)
-      misses += n * kDivisors[j].inverse > kDivisors[j].max_quotient ? 1 : 0;
+    for (std::size_t j = i; j < i + kBlock; ++j) misses += may_divide(n, kDivisors[j]) ? 0 : 1;
     if (misses == kBlock) continue;
     for (std::size_t j = i; j < i + kBlock; ++j) {
       const OddPrimeDivisor& d = kDivisors[j];
       const std::uint64_t quotient = n * d.inverse;
-      if (quotient > d.max_quotient) continue;
+      if (!is_quotient(quotient, d)) continue;
       factorization.powers[static_cast<std::size_t>(count++)] = {d.prime,
                                                                  divide_out(n, d, quotient)};
     }

@@ -1,6 +1,7 @@
 #include "factoring/integer_root.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -19,6 +20,18 @@ uint128 saturating_power(std::uint64_t r, int k) {
     if (power > kAbove) return kAbove;
   }
   return power;
+}
+
+// floor(n^(1/k)) by Newton's iteration from r >= floor(n^(1/k)), r >= 1.
+std::uint64_t integer_root_from(std::uint64_t n, int k, std::uint64_t r) {
+  for (;;) {
+    const uint128 below = saturating_power(r, k - 1);  // r^(k - 1) <= 2^64
+    const std::uint64_t quotient = below > n ? 0 : n / static_cast<std::uint64_t>(below);
+    const std::uint64_t next =
+        ((static_cast<std::uint64_t>(k) - 1) * r + quotient) / static_cast<std::uint64_t>(k);
+    if (next >= r) return r;
+    r = next;
+  }
 }
 
 // The k-th power residues modulo m < 64, as bit r of a mask.
@@ -72,15 +85,16 @@ std::uint64_t integer_sqrt(std::uint64_t n) {
 
 std::uint64_t integer_root(std::uint64_t n, int k) {
   assert(k >= 1);
-  if (k == 1) return n;
+  if (k == 1 || n < 2) return n;
   if (k == 2) return integer_sqrt(n);
-  // The binary64 estimate is within a unit or two of the root; the powers
-  // are compared exactly.
-  std::uint64_t r = static_cast<std::uint64_t>(
-      std::llround(std::pow(static_cast<double>(n), 1.0 / static_cast<double>(k))));
-  while (r > 0 && saturating_power(r, k) > n) --r;
-  while (saturating_power(r + 1, k) <= n) ++r;
-  return r;
+  // Newton's iteration r <- ((k - 1) r + n / r^(k - 1)) / k from a start at
+  // or above the root decreases to floor(n^(1/k)) and stops there, where
+  // the next value is no smaller: by the arithmetic-geometric mean
+  // inequality each value stays at or above the root. 2^ceil(bits / k) is
+  // such a start; integers alone, so that no library root with its tables
+  // is brought in.
+  const int bits = static_cast<int>(std::bit_width(n));
+  return integer_root_from(n, k, std::uint64_t{1} << ((bits + k - 1) / k));
 }
 
 bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {

@@ -1,11 +1,13 @@
 #pragma once
 // Exact integer roots of 64-bit numbers, and the tests for perfect powers.
 //
-// Method: the binary64 root, then at most a few unit corrections checked in
-// exact integer arithmetic. A candidate for a k-th power is first held to
-// the k-th power residues of a few small moduli, each a look-up in a
-// 64-bit mask built at compile time.
-// Cost: one hardware root and a few multiplications; the residue test
+// Method: square roots from the binary64 root, then at most a few unit
+// corrections checked in exact integer arithmetic; higher roots by
+// Newton's iteration in integers. A candidate for a k-th power is first
+// held to the k-th power residues of a few small moduli, each a look-up in
+// a 64-bit mask built at compile time.
+// Cost: a square root is one hardware root and a few multiplications, a
+// higher root O(log log n) steps of a division each; the residue test
 // rejects all but about 1 in 4 non-squares, 1 in 50 non-cubes and 1 in 70
 // non-fifth powers before any root is taken.
 // Why: a binary64 root alone is off by one for many arguments above 2^52,

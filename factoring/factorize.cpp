@@ -7,6 +7,7 @@
 #include "factoring/baillie_psw.hpp"
 #include "factoring/ecm.hpp"
 #include "factoring/integer_root.hpp"
+#include "factoring/montgomery.hpp"
 #include "factoring/pollard_brent.hpp"
 #include "factoring/trial_division.hpp"
 
@@ -24,10 +25,25 @@ constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 37;
 // negligible probability; the fallback keeps the split certain.
 constexpr int kEcmCurves = 400;
 
+// The last round of the short rho search that a part left by a split gets
+// before ECM: about 500 steps of each walk, which find most primes below
+// 2^16.
+constexpr std::uint64_t kLeftoverRhoRound = 128;
+
 // A proper divisor of n. Precondition: n odd, composite, no perfect power.
-std::uint64_t find_divisor(std::uint64_t n) {
+// A part that an earlier split left composite has two or more primes above
+// 1024 and came from a number with at least three: its smallest prime is
+// often of 2^10 to 2^16, which a short rho walk finds for a fraction of
+// ECM's bounds for the size of n. A whole cofactor, such as a product of
+// two large primes, never pays for that walk.
+std::uint64_t find_divisor(std::uint64_t n, bool left_by_split) {
   std::uint64_t factor = 0;
-  if (n > kEcmThreshold && ecm_find_factor(n, kEcmCurves, factor)) return factor;
+  if (n <= kEcmThreshold) return pollard_brent_find_factor(n);
+  if (left_by_split && n < kUnreducedBound &&
+      pollard_brent_try_factor(n, kLeftoverRhoRound, factor)) {
+    return factor;
+  }
+  if (ecm_find_factor(n, kEcmCurves, factor)) return factor;
   return pollard_brent_find_factor(n);
 }
 
@@ -46,10 +62,12 @@ int power_exponent(std::uint64_t value, std::uint64_t& root) {
   return 1;
 }
 
-// value^exponent, a factor of n whose value is not yet known to be prime.
+// value^exponent, a factor of n whose value is not yet known to be prime;
+// left_by_split when it is one of the two parts of a split.
 struct PendingPower {
   std::uint64_t value;
   int exponent;
+  bool left_by_split;
 };
 
 }  // namespace
@@ -70,7 +88,7 @@ Factorization factorize(std::uint64_t n) {
   // stack never holds more than that many parts at once.
   std::array<PendingPower, 8> pending;
   std::size_t size = 0;
-  if (cofactor > 1) pending[size++] = {cofactor, 1};
+  if (cofactor > 1) pending[size++] = {cofactor, 1, false};
   while (size > 0) {
     const PendingPower part = pending[--size];
     std::uint64_t root = 0;
@@ -79,12 +97,12 @@ Factorization factorize(std::uint64_t n) {
     if (part.value < kTrialDivisionBound * kTrialDivisionBound || is_prime(part.value)) {
       add_prime_power(result, part.value, part.exponent);
     } else if (const int k = power_exponent(part.value, root); k > 1) {
-      pending[size++] = {root, k * part.exponent};
+      pending[size++] = {root, k * part.exponent, part.left_by_split};
     } else {
-      const std::uint64_t d = find_divisor(part.value);
+      const std::uint64_t d = find_divisor(part.value, part.left_by_split);
       assert(d > 1 && d < part.value && part.value % d == 0);
-      pending[size++] = {d, part.exponent};
-      pending[size++] = {part.value / d, part.exponent};
+      pending[size++] = {d, part.exponent, true};
+      pending[size++] = {part.value / d, part.exponent, true};
     }
     assert(size <= pending.size());
   }

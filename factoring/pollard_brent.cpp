@@ -30,6 +30,9 @@ constexpr std::size_t kWalks = 2;
 // (doc/performance.md).
 constexpr std::uint64_t kFirstRound = 16;
 
+// A round no search reaches: some walk closes within sqrt(p) steps or so.
+constexpr std::uint64_t kUnboundedRound = std::uint64_t{1} << 62;
+
 // One more step of each walk: x -> x^2 R^-1 + c. The values are held
 // unreduced (montgomery.hpp): a square of one below 3n is below 2n, so the
 // step leaves it below 2n + c < 3n, and no correction sits in the chain of
@@ -47,8 +50,11 @@ inline std::uint64_t difference(const UnreducedMontgomery& m, std::uint64_t a, s
   return a + 3 * m.n - b;
 }
 
+// The search of W walks whose rounds go up to `last_round` steps; false
+// when none closed by then, or when all closed at once.
 template <std::size_t W>
-bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t& factor) {
+bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t last_round,
+                           std::uint64_t& factor) {
   const UnreducedMontgomery m = make_unreduced_montgomery(n);
   // In Montgomery form a residue X stands for X R^-1, so the map
   // X -> X^2 R^-1 + c is x -> x^2 + c R^-1 on what the walk stands for.
@@ -65,7 +71,7 @@ bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t
   }
   std::array<std::uint64_t, W> saved = y;  // each walk's value at the start of the round
   std::array<std::uint64_t, W> batch_start = y;
-  for (std::uint64_t r = kFirstRound;; r *= 2) {
+  for (std::uint64_t r = kFirstRound; r <= last_round; r *= 2) {
     saved = y;
     for (std::uint64_t i = 0; i < r; ++i) step(m, c, y);
     for (std::uint64_t k = 0; k < r; k += kBatch) {
@@ -109,6 +115,7 @@ bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t
       return false;
     }
   }
+  return false;
 }
 
 // The same search, one walk, with every residue reduced: for the moduli
@@ -161,12 +168,17 @@ std::uint64_t pollard_brent_find_factor(std::uint64_t n) {
   std::uint64_t factor = 0;
   if (n < kUnreducedBound) {
     for (std::uint64_t c = 1;; c += kWalks) {
-      if (find_factor_unreduced<kWalks>(n, c, factor)) return factor;
+      if (find_factor_unreduced<kWalks>(n, c, kUnboundedRound, factor)) return factor;
     }
   }
   for (std::uint64_t c = 1;; ++c) {
     if (find_factor_reduced(n, c, factor)) return factor;
   }
+}
+
+bool pollard_brent_try_factor(std::uint64_t n, std::uint64_t last_round, std::uint64_t& factor) {
+  assert(n % 2 == 1 && n >= 9 && n < kUnreducedBound && last_round >= kFirstRound);
+  return find_factor_unreduced<kWalks>(n, 1, last_round, factor);
 }
 
 }  // namespace veldo

@@ -24,4 +24,12 @@ namespace veldo {
 // no proper factor to find; n < 2^63.
 std::uint64_t pollard_brent_find_factor(std::uint64_t n);
 
+// The same search, given up after the round of `last_round` steps: about
+// 2 last_round steps of each walk, which find the primes p | n up to about
+// last_round^2 more often than not. Returns true and stores a divisor
+// 1 < d < n in `factor` when one is found. Precondition: n odd and
+// composite; n < 2^64 / 12, the range of the unreduced arithmetic
+// (montgomery.hpp); last_round >= 16, the first round.
+bool pollard_brent_try_factor(std::uint64_t n, std::uint64_t last_round, std::uint64_t& factor);
+
 }  // namespace veldo

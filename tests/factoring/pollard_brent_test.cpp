@@ -1,5 +1,5 @@
-// Rho's split of semiprimes and of products of three primes, against the
-// primes they were made of.
+// Rho's split of semiprimes and of products of three primes, and its short
+// search, against the primes they were made of.
 
 #include <cstdint>
 #include <random>
@@ -56,6 +56,34 @@ TEST(PollardBrent, SplitsSemiprimesOfEverySize) {
     SCOPED_TRACE(n);
     const std::uint64_t factor = pollard_brent_find_factor(n);
     EXPECT_TRUE(factor > 1 && factor < n && n % factor == 0);
+  }
+}
+
+TEST(PollardBrent, ShortSearchFindsSmallPrimesAndGivesUpOnLargeOnes) {
+  // The search that parts left by a split get before ECM: a prime of 2^10
+  // to 2^14 beside a large cofactor is found within its rounds; two primes
+  // near 2^28, whose walks need some 2^14 steps, are given up on after the
+  // same rounds, so that ECM gets them.
+  std::mt19937_64 rng(12);
+  for (int i = 0; i < 40; ++i) {
+    const std::uint64_t small = random_prime_in(rng, 1031, 1 << 14);
+    const std::uint64_t large =
+        random_prime_in(rng, std::uint64_t{1} << 40, std::uint64_t{1} << 44);
+    const std::uint64_t n = small * large;
+    SCOPED_TRACE(n);
+    std::uint64_t factor = 0;
+    ASSERT_TRUE(pollard_brent_try_factor(n, 128, factor));
+    EXPECT_TRUE(factor == small || factor == large);
+  }
+  for (int i = 0; i < 40; ++i) {
+    const std::uint64_t p =
+        random_prime_in(rng, std::uint64_t{1} << 27, (std::uint64_t{1} << 28) - 1);
+    const std::uint64_t q =
+        random_prime_in(rng, std::uint64_t{1} << 27, (std::uint64_t{1} << 28) - 1);
+    SCOPED_TRACE(p * q);
+    std::uint64_t factor = 0;
+    EXPECT_FALSE(pollard_brent_try_factor(p * q, 128, factor));
+    EXPECT_EQ(0u, factor);
   }
 }
 

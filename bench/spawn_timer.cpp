@@ -300,9 +300,14 @@ int main(int argc, char** argv) {
 
   std::vector<double> medians;
   for (const Samples& s : samples) medians.push_back(median(s.ms));
+  // The hardest N of this build, among the hard cases and every kind but
+  // N = 12.
   std::size_t hardest = first_hard;
   for (std::size_t i = first_hard; i < first_other; ++i) {
     if (medians[i] > medians[hardest]) hardest = i;
+  }
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    if (medians[kind_runs[k]] > medians[hardest]) hardest = kind_runs[k];
   }
   const long longest_peak_kib = samples[3].peak_kib;
 

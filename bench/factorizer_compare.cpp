@@ -1,37 +1,68 @@
 // veldo_factorizer_compare: our factorization beside other libraries' on
-// the same numbers of every kind (bench_numbers.hpp), in one process, and
-// one table of the results. For each kind, each round times every
-// factorizer that runs on that kind over all its numbers, one number at a
-// time, starting with a different factorizer each round so that no one
-// always runs first on a warm or a cold cache. Each time has the cost of
-// reading the clock, measured beforehand, taken off. The table gives, for
-// each kind and peer, the median over the rounds of the mean and of the
-// median time per number, ours beside theirs, and the ratio ours / theirs
-// taken within each round, its median and its range over the rounds.
+// the same numbers of every kind (bench_numbers.hpp), in two tables.
 //
-// Usage: veldo_factorizer_compare [rounds] [seed]   (defaults 5 and 0)
+// Warm: in one process. For each kind, each round times every factorizer
+// that runs on that kind over all its numbers, one number at a time,
+// starting with a different factorizer each round so that no one always
+// runs first. Each time has the cost of reading the clock, measured
+// beforehand, taken off. The table gives, for each kind and peer, the
+// median over the rounds of the mean and of the median time per number,
+// ours beside theirs, and the ratio ours / theirs taken within each round,
+// its median and its range over the rounds.
+//
+// Cold: each number the first factorization of a fresh process, as in a
+// run of the program, where nothing of the factorizer's code or tables is
+// in a cache or even mapped yet. The first few numbers of every kind, each
+// given to every factorizer that runs on the kind, make (factorizer,
+// number) pairs; in an order shuffled from the seed, this program starts
+// itself again for each pair (/proc/self/exe), and the child, which has
+// run nothing of any factorizer, times its one call and prints the time
+// and the factors. The number is handed over on the command line, since
+// building the kinds in the child would run our primality test first. The
+// table gives, for each kind and peer, the mean and the median over the
+// numbers, ours beside theirs, and their ratios.
+//
+// Every answer, warm or cold, is checked to be a factorization into
+// primes: a wrong one of ours stops the run, a peer's leaves it out of the
+// kind and the table says so.
+//
+// Usage: veldo_factorizer_compare [rounds] [seed] [--mode warm|cold|both]
+//                                 [--cold-numbers K]
+// (defaults 5 rounds, seed 0, both tables, 40 numbers a kind cold)
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_numbers.hpp"
 #include "bench/factorizer_compare.hpp"
 #include "bench/median.hpp"
-#include "factoring/factorize.hpp"
 #include "factoring/baillie_psw.hpp"
-#include "factoring/uint128.hpp"
+#include "factoring/factorize.hpp"
+
+extern char** environ;
 
 namespace veldo::bench {
 namespace {
+
+__extension__ typedef unsigned __int128 uint128;
 
 std::vector<std::uint64_t> ours(std::uint64_t n) {
   // Room for every prime of a 64-bit number at once, as the peers that
@@ -46,18 +77,36 @@ std::vector<std::uint64_t> ours(std::uint64_t n) {
   return primes;
 }
 
+// Ours first, then every peer this build was given, in an order that the
+// parent and its children share: a child is told its factorizer by place.
+std::vector<Factorizer> all_factorizers() {
+  std::vector<Factorizer> all = {{"veldo", ours, any_shape}};
+#ifdef VELDO_BENCH_WITH_HURCHALLA
+  for (const Factorizer& f : hurchalla_factorizers()) all.push_back(f);
+#endif
+#ifdef VELDO_BENCH_WITH_MICROECM
+  for (const Factorizer& f : microecm_factorizers()) all.push_back(f);
+#endif
+#ifdef VELDO_BENCH_WITH_PARI
+  for (const Factorizer& f : pari_factorizers()) all.push_back(f);
+#endif
+  return all;
+}
+
+bool is_factorization(std::uint64_t n, const std::vector<std::uint64_t>& factors) {
+  uint128 product = 1;
+  for (const std::uint64_t p : factors) {
+    if (!is_prime(p)) return false;
+    product *= p;
+  }
+  return product == n;
+}
+
 // Every factorizer must give back n as a product of primes before its
 // times mean anything.
 bool checks_out(const Factorizer& f, const NumberKind& kind) {
   for (const std::uint64_t n : kind.numbers) {
-    const std::vector<std::uint64_t> factors = f.factor(n);
-    uint128 product = 1;
-    bool primes = true;
-    for (const std::uint64_t p : factors) {
-      product *= p;
-      primes = primes && is_prime(p);
-    }
-    if (!primes || product != n) {
+    if (!is_factorization(n, f.factor(n))) {
       std::fprintf(stderr, "%s: wrong factors of %llu (%s)\n", f.name.c_str(),
                    static_cast<unsigned long long>(n), kind.name.c_str());
       return false;
@@ -66,16 +115,16 @@ bool checks_out(const Factorizer& f, const NumberKind& kind) {
   return true;
 }
 
-// The median cost of reading the clock twice around nothing.
-double clock_cost_us() {
-  std::vector<double> micros(20001);
-  for (double& t : micros) {
+// The median cost of reading the clock twice around nothing, in
+// nanoseconds, over `pairs` readings.
+double clock_cost_ns(int pairs) {
+  std::vector<double> nanos(static_cast<std::size_t>(pairs));
+  for (double& t : nanos) {
     const auto start = std::chrono::steady_clock::now();
     const auto stop = std::chrono::steady_clock::now();
-    t = std::chrono::duration<double, std::micro>(stop - start).count();
+    t = std::chrono::duration<double, std::nano>(stop - start).count();
   }
-  std::nth_element(micros.begin(), micros.begin() + 10000, micros.end());
-  return micros[10000];
+  return median_of(nanos);
 }
 
 struct Round {
@@ -108,33 +157,26 @@ std::string ratio_text(std::vector<double> v) {
   return text;
 }
 
-int run(int rounds, std::uint64_t seed) {
-  std::vector<Factorizer> peers;
-#ifdef VELDO_BENCH_WITH_HURCHALLA
-  for (const Factorizer& f : hurchalla_factorizers()) peers.push_back(f);
-#endif
-#ifdef VELDO_BENCH_WITH_MICROECM
-  for (const Factorizer& f : microecm_factorizers()) peers.push_back(f);
-#endif
-#ifdef VELDO_BENCH_WITH_PARI
-  for (const Factorizer& f : pari_factorizers()) peers.push_back(f);
-#endif
-  const Factorizer veldo{"veldo", ours, any_shape};
-  const std::vector<NumberKind> kinds = comparison_kinds(seed);
-  const double clock_us = clock_cost_us();
-
-  std::printf("%d rounds, seed %llu, %.3f us of clock reading taken off each time\n\n", rounds,
-              static_cast<unsigned long long>(seed), clock_us);
+void print_header() {
   std::printf(
       "| kind | numbers | peer | ours mean us | theirs mean us | ours / theirs, mean | "
       "ours median us | theirs median us | ours / theirs, median |\n");
   std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+}
+
+int run_warm(int rounds, std::uint64_t seed, const std::vector<NumberKind>& kinds,
+             const std::vector<Factorizer>& factorizers) {
+  const double clock_us = clock_cost_ns(20001) / 1000;
+  std::printf(
+      "## warm: %d rounds, seed %llu, one process, %.3f us of clock reading taken off each "
+      "time\n\n",
+      rounds, static_cast<unsigned long long>(seed), clock_us);
+  print_header();
   for (const NumberKind& kind : kinds) {
-    std::vector<Factorizer> runners = {veldo};
-    if (!checks_out(veldo, kind)) return 1;
-    for (const Factorizer& f : peers) {
-      // A peer that gets a number wrong is left out of the kind, and the
-      // table says so; a wrong answer of ours stops the run.
+    std::vector<Factorizer> runners = {factorizers[0]};
+    if (!checks_out(factorizers[0], kind)) return 1;
+    for (std::size_t p = 1; p < factorizers.size(); ++p) {
+      const Factorizer& f = factorizers[p];
       if (!f.runs_on(kind.shape)) continue;
       if (checks_out(f, kind)) {
         runners.push_back(f);
@@ -182,15 +224,236 @@ int run(int rounds, std::uint64_t seed) {
   return 0;
 }
 
+// The child of a cold run: `factorizer` (its place in all_factorizers())
+// factors n once, timed, and the time in nanoseconds and the factors go to
+// standard output on one line.
+int cold_child(std::size_t factorizer, std::uint64_t n) {
+  const std::vector<Factorizer> factorizers = all_factorizers();
+  if (factorizer >= factorizers.size()) return 2;
+  const Factorizer& f = factorizers[factorizer];
+  if (f.prepare != nullptr) f.prepare();
+  // The allocator's first call maps its arena; that is the process's cost,
+  // not the factorizer's, and every factorizer returns a vector.
+  {
+    std::vector<std::uint64_t> first;
+    first.reserve(64);
+    benchmark::DoNotOptimize(first.data());
+  }
+  // The clock's own cost, read warm as the two readings around the call are.
+  const double clock_ns = clock_cost_ns(1001);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::uint64_t> factors = f.factor(n);
+  benchmark::DoNotOptimize(factors.data());
+  const auto stop = std::chrono::steady_clock::now();
+  const double ns =
+      std::max(0.0, std::chrono::duration<double, std::nano>(stop - start).count() - clock_ns);
+  std::printf("%.0f", ns);
+  for (const std::uint64_t p : factors) std::printf(" %llu", static_cast<unsigned long long>(p));
+  std::printf("\n");
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "veldo_factorizer_compare: %s: %s\n", what, std::strerror(errno));
+  std::exit(2);
+}
+
+struct ColdCall {
+  double ns = 0;
+  std::vector<std::uint64_t> factors;
+};
+
+// Starts this program again as the child for one pair and reads its line.
+ColdCall run_child(std::size_t factorizer, std::uint64_t n) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  std::string index = std::to_string(factorizer);
+  std::string number = std::to_string(n);
+  char name[] = "veldo_factorizer_compare";
+  char child[] = "--child";
+  char* argv[] = {name, child, index.data(), number.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    fail("spawn /proc/self/exe");
+  }
+  ::close(ends[1]);
+  std::string line;
+  char buffer[512];
+  for (;;) {
+    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+    if (got > 0) {
+      line.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      fail("read");
+    }
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) fail("waitpid");
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "veldo_factorizer_compare: the child for %llu failed (status %d)\n",
+                 static_cast<unsigned long long>(n), status);
+    std::exit(2);
+  }
+  ColdCall call;
+  const char* p = line.c_str();
+  char* end = nullptr;
+  call.ns = std::strtod(p, &end);
+  if (end == p) {
+    std::fprintf(stderr, "veldo_factorizer_compare: no time from the child for %llu\n",
+                 static_cast<unsigned long long>(n));
+    std::exit(2);
+  }
+  for (p = end;;) {
+    const unsigned long long factor = std::strtoull(p, &end, 10);
+    if (end == p) break;
+    call.factors.push_back(factor);
+    p = end;
+  }
+  return call;
+}
+
+double mean_of(const std::vector<double>& v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+int run_cold(std::size_t per_kind, std::uint64_t seed, const std::vector<NumberKind>& kinds,
+             const std::vector<Factorizer>& factorizers) {
+  struct Pair {
+    std::size_t kind;
+    std::size_t factorizer;
+    std::uint64_t n;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::size_t count = std::min(per_kind, kinds[k].numbers.size());
+    for (std::size_t f = 0; f < factorizers.size(); ++f) {
+      if (!factorizers[f].runs_on(kinds[k].shape)) continue;
+      for (std::size_t j = 0; j < count; ++j) pairs.push_back({k, f, kinds[k].numbers[j]});
+    }
+  }
+  std::mt19937_64 shuffle(20261231 + seed);
+  std::shuffle(pairs.begin(), pairs.end(), shuffle);
+
+  // nanoseconds[kind][factorizer], one a number; a peer's wrong answer
+  // empties its list for the kind.
+  std::vector<std::vector<std::vector<double>>> nanoseconds(
+      kinds.size(), std::vector<std::vector<double>>(factorizers.size()));
+  std::vector<std::vector<bool>> wrong(kinds.size(), std::vector<bool>(factorizers.size()));
+  for (const Pair& pair : pairs) {
+    const ColdCall call = run_child(pair.factorizer, pair.n);
+    if (!is_factorization(pair.n, call.factors)) {
+      std::fprintf(stderr, "%s: wrong factors of %llu (%s), cold\n",
+                   factorizers[pair.factorizer].name.c_str(),
+                   static_cast<unsigned long long>(pair.n), kinds[pair.kind].name.c_str());
+      if (pair.factorizer == 0) return 1;
+      wrong[pair.kind][pair.factorizer] = true;
+    }
+    nanoseconds[pair.kind][pair.factorizer].push_back(call.ns);
+  }
+
+  std::printf(
+      "\n## cold: seed %llu, each number the first factorization of a fresh process, %zu a "
+      "kind, %zu processes in a shuffled order\n\n",
+      static_cast<unsigned long long>(seed), per_kind, pairs.size());
+  print_header();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::vector<double>& mine = nanoseconds[k][0];
+    const double our_mean = mean_of(mine) / 1000;
+    const double our_median = median_of(mine) / 1000;
+    bool any = false;
+    for (std::size_t f = 1; f < factorizers.size(); ++f) {
+      if (!factorizers[f].runs_on(kinds[k].shape)) continue;
+      any = true;
+      if (wrong[k][f]) {
+        std::printf("| %s | %zu | %s | wrong factors | | | | | |\n", kinds[k].name.c_str(),
+                    mine.size(), factorizers[f].name.c_str());
+        continue;
+      }
+      const std::vector<double>& theirs = nanoseconds[k][f];
+      const double their_mean = mean_of(theirs) / 1000;
+      const double their_median = median_of(theirs) / 1000;
+      std::printf("| %s | %zu | %s | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n",
+                  kinds[k].name.c_str(), mine.size(), factorizers[f].name.c_str(), our_mean,
+                  their_mean, our_mean / their_mean, our_median, their_median,
+                  our_median / their_median);
+    }
+    if (!any) {
+      std::printf("| %s | %zu | (none) | %.3f | | | %.3f | | |\n", kinds[k].name.c_str(),
+                  mine.size(), our_mean, our_median);
+    }
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: veldo_factorizer_compare [rounds >= 1] [seed >= 0] [--mode warm|cold|both]"
+               " [--cold-numbers K >= 1]\n");
+  return 2;
+}
+
 }  // namespace
 }  // namespace veldo::bench
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  const long long seed = argc > 2 ? std::atoll(argv[2]) : 0;
-  if (rounds < 1 || seed < 0) {
-    std::fprintf(stderr, "usage: veldo_factorizer_compare [rounds >= 1] [seed >= 0]\n");
-    return 2;
+  using namespace veldo::bench;
+  if (argc == 4 && std::string_view(argv[1]) == "--child") {
+    return cold_child(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
   }
-  return veldo::bench::run(rounds, static_cast<std::uint64_t>(seed));
+  long long rounds = 5;
+  long long seed = 0;
+  long long cold_numbers = 40;
+  std::string mode = "both";
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if ((arg == "--mode" || arg == "--cold-numbers") && i + 1 < argc) {
+      if (arg == "--mode") {
+        mode = argv[++i];
+      } else {
+        cold_numbers = std::atoll(argv[++i]);
+      }
+    } else if (positional == 0) {
+      rounds = std::atoll(argv[i]);
+      ++positional;
+    } else if (positional == 1) {
+      seed = std::atoll(argv[i]);
+      ++positional;
+    } else {
+      return usage();
+    }
+  }
+  if (rounds < 1 || seed < 0 || cold_numbers < 1 ||
+      (mode != "warm" && mode != "cold" && mode != "both")) {
+    return usage();
+  }
+  const std::vector<Factorizer> factorizers = all_factorizers();
+  const std::vector<NumberKind> kinds = comparison_kinds(static_cast<std::uint64_t>(seed));
+  if (mode != "cold") {
+    for (const Factorizer& f : factorizers) {
+      if (f.prepare != nullptr) f.prepare();
+    }
+    if (const int status = run_warm(static_cast<int>(rounds), static_cast<std::uint64_t>(seed),
+                                    kinds, factorizers);
+        status != 0) {
+      return status;
+    }
+  }
+  if (mode != "warm") {
+    return run_cold(static_cast<std::size_t>(cold_numbers), static_cast<std::uint64_t>(seed), kinds,
+                    factorizers);
+  }
+  return 0;
 }

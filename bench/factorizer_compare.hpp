@@ -3,7 +3,8 @@
 // function that factors n and returns its prime factors with
 // multiplicity, and the shapes of number it is run on (a peer that splits
 // a number once is a whole factorization only on a product of two
-// primes, and a hint that the two are of a size is only true of some).
+// primes, and a hint that the two are of a size is only true of some),
+// and what it needs done once before its first call, outside every timing.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ struct Factorizer {
   std::string name;
   std::vector<std::uint64_t> (*factor)(std::uint64_t n);
   bool (*runs_on)(Shape shape);
+  void (*prepare)() = nullptr;
 };
 
 inline bool any_shape(Shape) { return true; }

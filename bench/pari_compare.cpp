@@ -1,5 +1,6 @@
 // PARI's integer factorization (Z_factor) on every kind, its stack set up
-// once for the whole run.
+// once for the whole run, before any timing (in a cold run, in the child
+// before its one call).
 
 #include <cstdint>
 #include <vector>
@@ -24,11 +25,10 @@ std::vector<std::uint64_t> pari(std::uint64_t n) {
   return primes;
 }
 
+void start_pari() { pari_init(8000000, 0); }
+
 }  // namespace
 
-std::vector<Factorizer> pari_factorizers() {
-  pari_init(8000000, 0);
-  return {{"PARI", pari, any_shape}};
-}
+std::vector<Factorizer> pari_factorizers() { return {{"PARI", pari, any_shape, start_pari}}; }
 
 }  // namespace veldo::bench

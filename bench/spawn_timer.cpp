@@ -9,7 +9,15 @@
 // command's figure is the median of its rounds. The output is the table of
 // ratios that the README shows, then every command's median.
 //
+// A second table times each kind of N that a user may type, as a whole
+// run of its own, beside N = 12 of the same build: what a hard number costs
+// over the cheapest one is what the factorization adds to a run. With
+// --against, the program built from another commit (build_at_commit.sh)
+// runs every one of those N in the same rounds, and the table gives each
+// N's time as a ratio to that build's too.
+//
 // Usage: veldo_spawn_timer [--rounds R] [--program PATH] [--empty PATH]
+//                          [--against PATH [--against-name NAME]]
 //                          [--also PATH]...
 // Each --also adds another build of the program, timed in the same rounds
 // for N = 12 and for the longest report to /dev/null and through cat, to
@@ -154,6 +162,8 @@ int main(int argc, char** argv) {
   std::string program = VELDO_PROGRAM_PATH;
   std::string empty = VELDO_EMPTY_PROGRAM_PATH;
   std::vector<std::string> others;
+  std::string against;
+  std::string against_name;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--rounds") {
@@ -164,13 +174,19 @@ int main(int argc, char** argv) {
       empty = argv[i + 1];
     } else if (option == "--also") {
       others.emplace_back(argv[i + 1]);
+    } else if (option == "--against") {
+      against = argv[i + 1];
+    } else if (option == "--against-name") {
+      against_name = argv[i + 1];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--rounds R] [--program PATH] [--empty PATH] [--also PATH]...\n",
+                   "usage: %s [--rounds R] [--program PATH] [--empty PATH]"
+                   " [--against PATH [--against-name NAME]] [--also PATH]...\n",
                    argv[0]);
       return 2;
     }
   }
+  if (against_name.empty()) against_name = against;
 
   char directory_template[] = "/tmp/veldo_spawn_timer.XXXXXX";
   if (::mkdtemp(directory_template) == nullptr) fail("mkdtemp");
@@ -183,9 +199,32 @@ int main(int argc, char** argv) {
   const std::string longest = "8976124847866176000";
   const std::vector<std::string> hard = {"8999999999999999983", "6521908931092443887",
                                          "8999999574000005041"};
+  // The kinds of N of the second table: the cheapest N; balanced
+  // semiprimes of 63 bits, the factorization's hardest class; a prime near
+  // the top, where the primality test is all the work; a prime cube, which
+  // an integer root takes apart; four primes of 12 to 18 bits, left over
+  // after trial division; and balanced products of 36 and 52 bits.
+  struct Kind {
+    std::string n;
+    std::string what;
+  };
+  const std::vector<Kind> kinds = {
+      {"12", "the cheapest N"},
+      {"8999999118000015833", "balanced semiprime"},
+      {"4653943197916960699", "balanced semiprime"},
+      {"6521908931092443887", "balanced semiprime"},
+      {"8999999999999999983", "prime"},
+      {"8999963356141171441", "2080081^3, a prime cube"},
+      {"8980133741307260761", "262139 x 131071 x 65521 x 3989"},
+      {"68451570653", "261127 x 262139, balanced, 36 bits"},
+      {"4503262875116009", "67103851 x 67108859, balanced, 52 bits"},
+  };
   const std::vector<std::string> numbers = [&] {
-    std::vector<std::string> all = {"12", longest};
+    std::vector<std::string> all = {longest};
     all.insert(all.end(), hard.begin(), hard.end());
+    for (const Kind& kind : kinds) {
+      if (std::find(all.begin(), all.end(), kind.n) == all.end()) all.push_back(kind.n);
+    }
     return all;
   }();
   for (const std::string& n : numbers) write_file(directory + "/" + n, n + "\n");
@@ -223,6 +262,22 @@ int main(int argc, char** argv) {
     commands.push_back(
         {other + ", N = " + longest + " | cat", {{other}, {"cat"}}, directory + "/" + longest});
   }
+  // The kinds' runs, this build's and the other commit's; an N that the
+  // first table already times is not run twice a round.
+  const auto run_of = [&](const std::string& path, const std::string& name, const std::string& n) {
+    const std::string label = name + ", N = " + n;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (commands[i].name == label) return i;
+    }
+    commands.push_back({label, {{path}}, directory + "/" + n});
+    return commands.size() - 1;
+  };
+  std::vector<std::size_t> kind_runs;
+  std::vector<std::size_t> against_runs;
+  for (const Kind& kind : kinds) {
+    kind_runs.push_back(run_of(program, "veldo", kind.n));
+    if (!against.empty()) against_runs.push_back(run_of(against, against_name, kind.n));
+  }
 
   // A few rounds first, unmeasured, bring every file and binary into the
   // page cache.
@@ -245,9 +300,14 @@ int main(int argc, char** argv) {
 
   std::vector<double> medians;
   for (const Samples& s : samples) medians.push_back(median(s.ms));
+  // The hardest N of this build, among the hard cases and every kind but
+  // N = 12.
   std::size_t hardest = first_hard;
   for (std::size_t i = first_hard; i < first_other; ++i) {
     if (medians[i] > medians[hardest]) hardest = i;
+  }
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    if (medians[kind_runs[k]] > medians[hardest]) hardest = kind_runs[k];
   }
   const long longest_peak_kib = samples[3].peak_kib;
 
@@ -266,6 +326,29 @@ int main(int argc, char** argv) {
   ratio("the report through a pipe to `cat` / `cat report | cat`", 5, 6, "<= 1.2");
   std::printf("| peak resident memory, largest report | %.1f MiB | < 16 MiB |\n",
               static_cast<double>(longest_peak_kib) / 1024);
+
+  std::printf("\nEach kind of N a run of its own, beside N = 12 of the same build");
+  if (!against.empty()) std::printf(" and beside the program of %s", against_name.c_str());
+  std::printf(" (targets: <= 1.05 x N = 12, <= the other build).\n\n");
+  if (against.empty()) {
+    std::printf("| N | what | median | / N = 12 |\n| --- | --- | --- | --- |\n");
+  } else {
+    std::printf(
+        "| N | what | median | / N = 12 | median, %s | / its N = 12 | this / %s |\n"
+        "| --- | --- | --- | --- | --- | --- | --- |\n",
+        against_name.c_str(), against_name.c_str());
+  }
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const double ms = medians[kind_runs[k]];
+    std::printf("| %s | %s | %.3f ms | %.3f |", kinds[k].n.c_str(), kinds[k].what.c_str(), ms,
+                ms / medians[kind_runs[0]]);
+    if (!against.empty()) {
+      const double theirs = medians[against_runs[k]];
+      std::printf(" %.3f ms | %.3f | %.3f |", theirs, theirs / medians[against_runs[0]],
+                  ms / theirs);
+    }
+    std::printf("\n");
+  }
 
   // posix_spawn's child shares this process's memory until its exec, and
   // the kernel counts the memory a process had before its exec into its

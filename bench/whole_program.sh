@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
-# The whole program as a user meets it: the table of bench/spawn_timer.cpp
+# The whole program as a user meets it: the tables of bench/spawn_timer.cpp
 # (each run a process started without a shell, the commands interleaved
 # round by round, medians), then the system calls of the longest report.
-# Usage: bench/whole_program.sh [build-dir] [rounds]
+# The second table runs each kind of N beside N = 12 and beside the program
+# built from another commit (bench/build_at_commit.sh), all in one run.
+#
+# Usage: bench/whole_program.sh [build-dir] [rounds] [--against COMMIT | --against none]
+#                               [--against-program PATH]
+#   --against COMMIT     the commit whose program runs beside this build (default 400c735;
+#                        built once into a scratch folder under $TMPDIR or /tmp)
+#   --against none       no other build
+#   --against-program P  an other build already at hand, in place of building one
 set -euo pipefail
-build=${1:-build}
-rounds=${2:-200}
+positional=()
+against=400c735
+against_program=
+while (($# > 0)); do
+  case $1 in
+    --against) against=${2:?--against needs a commit or none}; shift 2 ;;
+    --against-program) against_program=${2:?--against-program needs a path}; shift 2 ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+build=${positional[0]:-build}
+rounds=${positional[1]:-200}
 program="$build/veldo"
 timer="$build/bench/veldo_spawn_timer"
 for file in "$program" "$timer"; do
   [[ -x $file ]] || { echo "no $file: build it first" >&2; exit 1; }
 done
 
-"$timer" --rounds "$rounds" --program "$program" --empty "$build/bench/veldo_empty_program"
+other=()
+if [[ -n $against_program ]]; then
+  other=(--against "$against_program" --against-name "$(basename "$against_program")")
+elif [[ $against != none ]]; then
+  echo "building the program of $against (bench/build_at_commit.sh)" >&2
+  path=$("$(dirname "$0")/build_at_commit.sh" "$against" | tail -n 1)
+  other=(--against "$path" --against-name "$against")
+fi
+
+"$timer" --rounds "$rounds" --program "$program" --empty "$build/bench/veldo_empty_program" \
+  "${other[@]}"
 
 most_divisors=8976124847866176000
 input=$(mktemp)

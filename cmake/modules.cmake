@@ -23,38 +23,34 @@ function(veldo_stage_headers stage folder)
   endforeach()
 endfunction()
 
+# Stages the folder's own headers under <stage>: not those of its
+# subfolders, each a library of its own. CONFIGURE_DEPENDS reconfigures,
+# and so refreshes the folder, when headers come or go.
+function(veldo_stage_folder_headers stage folder)
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
+       ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
+  veldo_stage_headers(${stage} ${folder} ${headers})
+endfunction()
+
 # veldo_module_headers(<target> <folder> PUBLIC <header>...)
 #   A module library: the listed headers (relative to <folder>) are its
-#   interface; every other *.hpp under <folder> is internal. Also defines
-#   <target>_internals, for the module's own tests, fuzz targets and
-#   benchmarks.
-# veldo_module_headers(<target> <folder> INTERFACE|PRIVATE)
-#   Every header of <folder> (not of its subfolders) for the users of a
-#   helper library (INTERFACE: the test oracles, the fuzz targets' shared
-#   check, the process harness), or for an executable's own sources
-#   (PRIVATE: the benchmarks).
-# <folder> is relative to the project root, e.g. "factoring" or
-# "tests/support"; it is published as-is, so includes keep that prefix.
+#   interface; every other *.hpp under <folder>, its platform folders'
+#   included, is internal. Also defines <target>_internals, for the
+#   module's own tests, fuzz targets and benchmarks.
+# <folder> here and below is relative to the project root, e.g. "factoring"
+# or "tests/support"; it is published as-is, so includes keep that prefix.
 function(veldo_module_headers target folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "INTERFACE;PRIVATE" "" "PUBLIC")
-  # CONFIGURE_DEPENDS reconfigures, and so refreshes the folders, when
-  # headers come or go.
-  if(arg_INTERFACE OR arg_PRIVATE)
-    # The folder's own headers only: a subfolder is a library of its own.
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
-         ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
-    set(stage ${PROJECT_BINARY_DIR}/module_include/${folder})
-    veldo_stage_headers(${stage} ${folder} ${headers})
-    get_target_property(type ${target} TYPE)
-    if(arg_INTERFACE AND type STREQUAL "INTERFACE_LIBRARY")
-      target_include_directories(${target} INTERFACE ${stage})
-    elseif(arg_INTERFACE)
-      target_include_directories(${target} PUBLIC ${stage})
-    else()
-      target_include_directories(${target} PRIVATE ${stage})
-    endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "PRIVATE" "" "PUBLIC")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "veldo_module_headers(${target}): unknown ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  # The older spelling of veldo_own_headers, which bench/CMakeLists.txt
+  # still uses.
+  if(arg_PRIVATE)
+    veldo_own_headers(${target} ${folder})
     return()
   endif()
+  # CONFIGURE_DEPENDS as above.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
        ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
   foreach(header IN LISTS arg_PUBLIC)
@@ -70,4 +66,29 @@ function(veldo_module_headers target folder)
   add_library(${target}_internals INTERFACE)
   target_include_directories(${target}_internals INTERFACE ${internal})
   target_link_libraries(${target}_internals INTERFACE ${target})
+endfunction()
+
+# veldo_helper_headers(<target> <folder>)
+#   A helper library of the tests, the fuzz targets or the benchmarks (the
+#   test oracles, the fuzz targets' shared check, the process harness):
+#   every header of <folder> for the users that link it, and for its own
+#   sources when it has any.
+function(veldo_helper_headers target folder)
+  set(stage ${PROJECT_BINARY_DIR}/module_include/${folder})
+  veldo_stage_folder_headers(${stage} ${folder})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${stage})
+  else()
+    target_include_directories(${target} PUBLIC ${stage})
+  endif()
+endfunction()
+
+# veldo_own_headers(<target> <folder>)
+#   An executable's own headers: every header of <folder> for the target's
+#   sources alone (the benchmarks).
+function(veldo_own_headers target folder)
+  set(stage ${PROJECT_BINARY_DIR}/module_include/${folder})
+  veldo_stage_folder_headers(${stage} ${folder})
+  target_include_directories(${target} PRIVATE ${stage})
 endfunction()

@@ -14,7 +14,6 @@ namespace veldo {
 // reads and writes it.
 constexpr bool is_high_surrogate(int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 constexpr bool is_low_surrogate(int unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
-constexpr bool is_surrogate(int unit) { return is_high_surrogate(unit) || is_low_surrogate(unit); }
 constexpr int code_point_of_surrogates(int high, int low) {
   return 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
 }

@@ -190,8 +190,12 @@ void decompose(std::uint64_t n) {
   write_heading(n_text);
 
   const PairTable pairs = find_factor_pairs(n);
-  // No number below 2^64 has more than 103,680 divisors, so the pair
-  // numbers fit the counters.
+  // No number below 9 x 10^18 has more than 153,600 divisors, the count of
+  // 8976124847866176000 = 2^9 3^4 5^3 7^2 11 13 17 19 23 29 31 37. (The
+  // most divisors below a bound belong to a number whose exponents do not
+  // rise along the primes 2, 3, 5, ..., since sorting them so only makes
+  // it smaller; a search over those finds no more.) That is at most 76,799
+  // pairs without 1 x N, so the pair numbers fit the counters' eight digits.
   assert(pairs.size() <= DecimalCounter::kMax);
   Product product;
   product.append(" = ");

@@ -26,6 +26,14 @@ bool same_key(const KeyPress& a, const KeyPress& b) {
   return a.code == b.code && a.extended_code == b.extended_code && a.length == b.length;
 }
 
+// Whether `key_bytes` are one whole, well-formed UTF-8 character, `code`.
+bool is_utf8_of(std::string_view key_bytes, int code) {
+  std::uint32_t code_point = 0;
+  std::size_t length = 0;
+  return test_support::reference_decode_utf8(key_bytes, code_point, length) &&
+         length == key_bytes.size() && code_point == static_cast<std::uint32_t>(code);
+}
+
 // A key that no decoder writes: it shows whether "need more" wrote.
 const KeyPress kUntouched{-7, -7, 7777};
 
@@ -47,9 +55,7 @@ void check_key(std::string_view bytes, const KeyPress& key) {
   require(!test_support::reference_is_surrogate(static_cast<std::uint32_t>(key.code)),
           "a character is no surrogate");
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (key.length > 1 && first != 0x1b &&
-      test_support::reference_utf8(static_cast<std::uint32_t>(key.code)) !=
-          bytes.substr(0, key.length)) {
+  if (key.length > 1 && first != 0x1b && !is_utf8_of(bytes.substr(0, key.length), key.code)) {
     // A character cut short, by the end or by a byte that cannot continue
     // it: the bytes so far are one key, named by its lead byte.
     const std::size_t whole = test_support::reference_lead_length(first);

@@ -55,15 +55,10 @@ void check_line(const LineState& line) {
       require(lead < 0x80, "a one-byte UTF-8 character is ASCII");
       continue;
     }
-    std::uint32_t code_point = lead & (c.size() == 2 ? 0x1f : c.size() == 3 ? 0x0f : 0x07);
-    for (std::size_t i = 1; i < c.size(); ++i) {
-      const auto b = static_cast<unsigned char>(c[i]);
-      require(test_support::reference_is_continuation(b), "continuation bytes follow a lead byte");
-      code_point = (code_point << 6) | (b & 0x3f);
-    }
-    require(code_point >= 0xa0 && code_point <= 0x10ffff &&
-                test_support::reference_utf8(code_point) == c &&
-                !test_support::reference_is_surrogate(code_point),
+    std::uint32_t code_point = 0;
+    std::size_t length = 0;
+    require(test_support::reference_decode_utf8(c, code_point, length) && length == c.size() &&
+                code_point >= 0xa0,
             "a UTF-8 character is well formed, shortest, and no C1 control");
   }
 }

@@ -351,7 +351,7 @@ stage_windows() {
   # The same pipe tests as in the release stage, against veldo.exe: the
   # expected bytes with a CR before every LF, the same exit statuses.
   VELDO_PROGRAM=$root/build-windows/veldo.exe "${no_aslr[@]}" \
-    ctest --preset release --timeout 600 --parallel "$jobs" \
+    ctest --preset release --timeout 600 --parallel "$jobs" --no-tests=error \
     -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
   "${no_aslr[@]}" bash tests/program/windows_console_test.sh build-windows/veldo.exe
   "$wineserver" -k || true

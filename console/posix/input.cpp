@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "console/character_set.hpp"
@@ -14,6 +16,7 @@
 #include "console/key_decoder.hpp"
 #include "console/line_editor.hpp"
 #include "console/output.hpp"
+#include "console/posix/signals.hpp"
 #include "console/posix/terminal_display.hpp"
 #include "console/posix/terminal_mode.hpp"
 
@@ -65,6 +68,59 @@ bool descriptor_ready(int timeout_ms) {
     if (ready >= 0) return ready > 0 && fd.revents != 0;
     if (errno != EINTR) return true;  // a descriptor poll refuses is one read refuses too
   }
+}
+
+enum class InputWait {
+  ready,  // standard input has a byte, or something to say about its end
+  timed_out,
+  continued,  // the program was stopped and continued since `continuations_seen`
+  resized,    // the terminal changed its size since `*resizes_seen`
+};
+
+// Waits up to `timeout_ms` (-1: no limit) until standard input is ready,
+// or until the program has been continued after a stop, or, unless
+// `resizes_seen` is nullptr, until the terminal has changed its size; the
+// count seen is then brought up to date. Retries on EINTR.
+InputWait wait_for_input(int timeout_ms, int& continuations_seen, int* resizes_seen) {
+  // SIGTSTP and SIGWINCH are held off from the look at the counts to the
+  // start of the poll, and ppoll lets them in atomically: a stop or a
+  // resize in between still ends the poll, instead of leaving it blind to
+  // it until a key comes.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGWINCH);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  sigset_t open = previous;
+  sigdelset(&open, SIGTSTP);
+  sigdelset(&open, SIGWINCH);
+  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  InputWait result = InputWait::ready;
+  for (;;) {
+    if (const int now = continuations(); now != continuations_seen) {
+      continuations_seen = now;
+      result = InputWait::continued;
+      break;
+    }
+    if (const int now = resizes(); resizes_seen != nullptr && now != *resizes_seen) {
+      *resizes_seen = now;
+      result = InputWait::resized;
+      break;
+    }
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &open);
+    if (ready > 0) break;
+    if (ready == 0) {
+      result = InputWait::timed_out;
+      break;
+    }
+    // A descriptor that poll refuses is one that read refuses too: the
+    // read that follows finds out.
+    if (errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
 }
 
 // Blocks until standard input is ready, or until `timeout_ms` (-1: no

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "console/output.hpp"
+#include "console/posix/signals.hpp"
 #include "console/posix/terminal_mode.hpp"
 
 namespace veldo {
@@ -12,6 +13,7 @@ void open_console() {
   // the failed write ends the run itself, after the terminal's mode is back.
   std::signal(SIGPIPE, SIG_IGN);
   save_terminal_mode();
+  if (input_is_terminal()) install_signal_handlers();
 }
 
 void close_console() {

@@ -25,9 +25,9 @@ enum class TerminalPhase {
              // well; Ctrl+\ and Ctrl+Z still end and stop the program
 };
 
-// Saves the mode of standard input when it is a terminal and installs the
-// handlers that put it back when a signal ends or stops the process. Call
-// once, before any other function here.
+// Saves the mode of standard input when it is a terminal. Call once, before
+// any other function here; the handlers that put the mode back when a
+// signal ends or stops the process come after it (signals.hpp).
 void save_terminal_mode();
 
 // True when standard input is a terminal whose mode was saved.
@@ -42,31 +42,16 @@ TerminalPhase terminal_phase();
 EditingRules saved_editing_rules();
 bool saved_mode_echoes();
 
-// How many times the program has been stopped (Ctrl+Z) and continued. A
-// wait that sees it change draws its screen again: meanwhile the shell or
-// another program may have used it.
-int continuations();
-
-// How many times the terminal has changed its size (SIGWINCH). The line
-// being typed is laid out again for the new width at once, not at the
-// next key.
-int resizes();
-
-enum class InputWait {
-  ready,  // standard input has a byte, or something to say about its end
-  timed_out,
-  continued,  // the program was stopped and continued since `continuations_seen`
-  resized,    // the terminal changed its size since `*resizes_seen`
-};
-
-// Waits up to `timeout_ms` (-1: no limit) until standard input is ready,
-// or until the program has been continued after a stop, or, unless
-// `resizes_seen` is nullptr, until the terminal has changed its size; the
-// count seen is then brought up to date. Retries on EINTR.
-InputWait wait_for_input(int timeout_ms, int& continuations_seen, int* resizes_seen = nullptr);
-
 // Puts the terminal in the mode of `phase`. Returns false when the mode
 // cannot be set; true, touching nothing, when standard input is no terminal.
 bool set_terminal_phase(TerminalPhase phase);
+
+// For the signal handlers only, and async-signal-safe: the saved mode put
+// back, when the run had changed it; and, once the program is continued
+// after a stop, the terminal's mode of now taken as the saved one (while
+// stopped the shell owned the terminal, and the user may have changed its
+// mode) with the phase's mode derived from it again.
+void put_back_saved_mode();
+void take_mode_again_after_stop();
 
 }  // namespace veldo

@@ -121,6 +121,7 @@ const std::vector<DecodeCase> kDecodeCases = {
     {"ESC [ 25 ~, F13 on some terminals", "\x1b[25~", kMore, true, 27, kNone, 5},
     {"the gap between F5 and F6, 16~", "\x1b[16~", kMore, true, 27, kNone, 5},
     {"bracketed paste start", "\x1b[200~", kMore, true, 27, kNone, 6},
+    {"ESC [ @, whose final byte is the lowest there is", "\x1b[@", kMore, true, 27, kNone, 3},
     {"focus in", "\x1b[I", kMore, true, 27, kNone, 3},
     {"Shift+Tab", "\x1b[Z", kMore, true, 27, kNone, 3},
     {"cursor motion with a count is no key", "\x1b[2A", kMore, true, 27, kNone, 4},

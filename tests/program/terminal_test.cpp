@@ -69,6 +69,7 @@ enum class Start {
   stdout_unread,   // standard input at the terminal, output to a pipe whose reader has gone
   stdout_closed,   // standard input at the terminal, opened for reading only; no output at all
   sigint_ignored,  // at the terminal, with SIGINT ignored, as `cmd &` in a script leaves it
+  unsized_pty,     // at a terminal whose size was never set: it reports 0 columns
 };
 
 enum class Term {
@@ -83,6 +84,7 @@ enum class Locale {
   latin1,                // LC_ALL=en_US.ISO-8859-1, generated for the test with localedef
   latin1_not_installed,  // LC_ALL names ISO-8859-1, but no such locale exists
   latin1_unnamed,        // LC_ALL=en_XX: the same generated locale, its name without a codeset
+  unnamed_uninstalled,   // LANG=xx_YY alone: no such locale, and its name says no codeset
 };
 
 // Whether a run that a signal ends leaves a core dump. A row that asks is
@@ -381,6 +383,15 @@ const std::vector<TerminalCase> kTerminalCases = {
      {kRejection},
      closes_by_key(0)},
 
+    {"ATerminalOfZeroColumnsStillShowsTheLine",
+     "a terminal that reports 0 columns, as a pty whose size was never set, is taken as 80 wide: "
+     "the typed digits are shown before Enter",
+     Start::unsized_pty,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12"}, {.after = "12", .keys = "\r"}},
+     {"il numero 12 ammette"},
+     {kRejection},
+     closes_by_key(0)},
+
     // Terminals that take no escape sequences: their own canonical mode.
     {"DumbTerminalGetsNoEscapeSequence",
      "TERM=dumb: no clearing, no sequence of the editor; the terminal's own editing",
@@ -613,6 +624,16 @@ const std::vector<TerminalCase> kTerminalCases = {
      closes_by_key(0),
      Term::xterm,
      Locale::latin1_unnamed},
+    {"UninstalledLocaleWithoutCodesetKeepsUtf8",
+     "LANG=xx_YY, a locale that is not installed and names no character set, is the C locale: "
+     "the logo keeps U+2588, and one Backspace deletes a two-byte character whole",
+     Start::at_terminal,
+     {{.after = kPrompt, .mode = Mode::line_taken, .keys = "12\xc3\xa9\x7f\r"}},
+     {"\r          \u2588\u2588    \u2588\u2588", "il numero 12 ammette"},
+     {"#", kRejection},
+     closes_by_key(0),
+     Term::xterm,
+     Locale::unnamed_uninstalled},
     {"CLocaleKeepsTheFullBlock",
      "the C locale keeps U+2588",
      Start::at_terminal,
@@ -826,6 +847,11 @@ void run_case(const TerminalCase& c, const termios& usual) {
     case Locale::latin1_not_installed:
       launch.environment.emplace_back("LC_ALL=xx_XX.ISO-8859-1");
       break;
+    case Locale::unnamed_uninstalled:
+      launch.environment.emplace_back("LC_ALL");
+      launch.environment.emplace_back("LC_CTYPE");
+      launch.environment.emplace_back("LANG=xx_YY");
+      break;
   }
   if (c.start == Start::stdin_pipe) launch.stdin_pipe = "12\n";
   launch.stdout_to_pipe = c.start == Start::stdout_pipe || c.start == Start::stdout_unread;
@@ -834,6 +860,7 @@ void run_case(const TerminalCase& c, const termios& usual) {
   launch.stdout_closed = c.start == Start::stdout_closed;
   launch.stdin_read_only = c.start == Start::stdout_closed;
   if (c.start == Start::sigint_ignored) launch.ignored_signals.push_back(SIGINT);
+  launch.size_unset = c.start == Start::unsized_pty;
   std::optional<CoreFolder> core_folder;
   if (c.ending.core != Core::not_checked) {
     core_folder.emplace();

@@ -56,9 +56,11 @@ step() {
 }
 
 # Starts the program in a new pane whose screen is full of other lines, so
-# that the clearing shows. The pane's shell records the exit status.
+# that the clearing shows. The pane's shell records the exit status. A
+# second argument is what Wine runs instead, in the program's folder.
 start() {
   step "$1"
+  local command=${2:-"'$exe'"}
   rm -f "$work/status"
   stop_tmux
   cases=$((cases + 1))
@@ -66,7 +68,7 @@ start() {
   # One terminal type whatever the caller's, so that every run draws alike
   # (Wine 8 was seen to read keys as xterm, tmux-256color and screen).
   on_tmux -f "$work/tmux.conf" new-session -d -s veldo -x 100 -y 50 \
-    "seq 1 200; TERM=xterm '$loader' '$exe'; echo \$? >'$work/status'; sleep 600"
+    "seq 1 200; cd '$(dirname "$exe")' && TERM=xterm '$loader' $command; echo \$? >'$work/status'; sleep 600"
   wait_for "9.000.000.000.000.000.000 --->"
 }
 
@@ -135,6 +137,27 @@ ticks=$(cpu_ticks_over_a_second)
 running || fail "the closing wait ended without a key"
 on_tmux send-keys -t veldo q
 expect_status 1
+
+# The console is Wine's own, not the pane: the lines of a program that ran
+# before in the same console leave its cursor far down.
+start "lines of another program before: the clearing puts the cursor back at the top" \
+  "cmd /c \"(for /l %i in (1,1,30) do @echo %i) & veldo.exe\""
+screen=$(visible)
+[[ -z $(sed -n '1,4p' <<<"$screen" | tr -d ' ') ]] || fail "the four rows above the logo are not blank"
+sed -n 5p <<<"$screen" | grep -qF "██    ██" || fail "the logo's first row is not the fifth row"
+grep -qxE '[0-9]+' <<<"$screen" && fail "lines written before the program are still on screen"
+on_tmux send-keys -t veldo 1 2 Enter
+wait_for "Premere un tasto qualsiasi per terminare..."
+on_tmux send-keys -t veldo a
+expect_status 0
+
+start "a line whose key releases have not come: the closing wait starts with nothing queued" \
+  "start_with_keys_down.exe 12 veldo.exe"
+wait_for "Premere un tasto qualsiasi per terminare..."
+sleep 0.5
+running || fail "the closing wait ended with no key"
+on_tmux send-keys -t veldo a
+expect_status 0
 
 # Ended by Ctrl+C, Ctrl+Break or the window's close, the process ends with
 # STATUS_CONTROL_C_EXIT (0xC000013A), as Windows ends a console program

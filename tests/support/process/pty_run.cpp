@@ -144,7 +144,7 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
   size.ws_col = 100;
   int master = -1;
   int slave = -1;
-  if (openpty(&master, &slave, nullptr, &mode, &size) != 0) {
+  if (openpty(&master, &slave, nullptr, &mode, launch.size_unset ? nullptr : &size) != 0) {
     error = failed("openpty");
     return false;
   }

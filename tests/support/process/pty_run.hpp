@@ -30,6 +30,7 @@ namespace veldo::test_support {
 
 struct PtyLaunch {
   termios mode{};                         // the terminal's mode before the run
+  bool size_unset = false;                // its size never set: 0 by 0, as a new pty has
   std::optional<std::string> stdin_pipe;  // standard input from a pipe holding these bytes
   bool stdout_to_pipe = false;            // standard output to a pipe, not the terminal
   bool stdout_reader_gone = false;        // with stdout_to_pipe: its read end closed at the start

@@ -40,15 +40,9 @@ endfunction()
 # <folder> here and below is relative to the project root, e.g. "factoring"
 # or "tests/support"; it is published as-is, so includes keep that prefix.
 function(veldo_module_headers target folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "PRIVATE" "" "PUBLIC")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "veldo_module_headers(${target}): unknown ${arg_UNPARSED_ARGUMENTS}")
-  endif()
-  # The older spelling of veldo_own_headers, which bench/CMakeLists.txt
-  # still uses.
-  if(arg_PRIVATE)
-    veldo_own_headers(${target} ${folder})
-    return()
   endif()
   # CONFIGURE_DEPENDS as above.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}

@@ -312,7 +312,8 @@ stage_windows() {
   local mingw_cxx source i tidy_failed=0 tidy_runs=()
   mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
   # One clang-tidy per file, all at once: each parses the whole of windows.h.
-  local windows_sources=(console/windows/*.cpp tests/support/process/start_without_handles.cpp)
+  local windows_sources=(console/windows/*.cpp tests/support/process/start_without_handles.cpp
+    tests/support/process/start_with_keys_down.cpp)
   for source in "${windows_sources[@]}"; do
     clang-tidy -quiet "$source" -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
       -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \

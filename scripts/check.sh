@@ -352,7 +352,7 @@ stage_windows() {
   # expected bytes with a CR before every LF, the same exit statuses.
   VELDO_PROGRAM=$root/build-windows/veldo.exe "${no_aslr[@]}" \
     ctest --preset release --timeout 600 --parallel "$jobs" \
-    -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
+    -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen|CommandLine)[./]'
   "${no_aslr[@]}" bash tests/program/windows_console_test.sh build-windows/veldo.exe
   "$wineserver" -k || true
   "$wineserver" -w

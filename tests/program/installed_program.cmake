@@ -17,9 +17,10 @@ add_test(NAME install_into_destdir_and_prefix
 set_tests_properties(install_into_destdir_and_prefix PROPERTIES
                      FIXTURES_SETUP veldo_installed RESOURCE_LOCK veldo_install_scratch)
 
-# The same pipe transcripts, pointed at the installed copy.
+# The same pipe transcripts and answers to arguments, pointed at the
+# installed copy.
 add_test(NAME installed_program_through_pipes
-         COMMAND program_tests "--gtest_filter=ProgramThroughPipes*")
+         COMMAND program_tests "--gtest_filter=ProgramThroughPipes*:CommandLine/*")
 set_tests_properties(installed_program_through_pipes PROPERTIES
                      ENVIRONMENT "VELDO_PROGRAM=${VELDO_INSTALL_SCRATCH}/destdir/usr/bin/veldo"
                      FIXTURES_REQUIRED veldo_installed RESOURCE_LOCK veldo_install_scratch)

@@ -14,13 +14,17 @@
 #   program   the executable
 #   manual    the manual pages, English and Italian, gzip-compressed
 #   readme    README.md and the picture it shows; on Windows, README.txt
+#   desktop   the desktop entry, the AppStream metadata and the icon in the
+#             hicolor theme, by which menus, launchers and software centres
+#             show the program (Linux)
 #   licence   LICENSE (LICENSE.txt on Windows), for installs that have no
 #             Debian copyright file
 #   debian    the copyright file, the changelog and, for a static program, the
 #             lintian override; only in the .deb (EXCLUDE_FROM_ALL)
 #
-# A plain install takes program, manual, readme and licence; the .deb takes
-# program, manual, readme and debian (its copyright file holds the licence);
+# A plain install takes program, manual, readme, desktop and licence; the
+# .deb takes program, manual, readme, desktop and debian (its copyright file
+# holds the licence);
 # the zip takes program, readme and licence. cmake/cpack_components.cmake
 # chooses them when cpack runs.
 #
@@ -104,13 +108,72 @@ else()
   install(TARGETS veldo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES ${man_en}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   install(FILES ${man_it}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 COMPONENT manual)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          COMPONENT readme)
+  # The installed README links only to what is installed beside it: every
+  # other link of the source tree's (to the Windows README, the developers'
+  # documents, the scripts) becomes the path it names, as text.
+  set(readme ${CMAKE_CURRENT_BINARY_DIR}/doc/README.md)
+  file(READ ${PROJECT_SOURCE_DIR}/README.md text)
+  string(REGEX MATCHALL "\\[[^]\n]*\\]\\([^)\n]*\\)" links "${text}")
+  list(REMOVE_DUPLICATES links)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\1" label "${link}")
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\2" target "${link}")
+    if(target MATCHES "^[a-z]+:" OR target STREQUAL "doc/title-screen.png")
+      continue()
+    elseif(label STREQUAL target)
+      set(plain "`${target}`")
+    else()
+      set(plain "${label} (`${target}`)")
+    endif()
+    string(REPLACE "${link}" "${plain}" text "${text}")
+  endforeach()
+  file(WRITE ${readme}.new "${text}")
+  file(COPY_FILE ${readme}.new ${readme} ONLY_IF_DIFFERENT)
+  file(REMOVE ${readme}.new)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT readme)
   # Where README.md's link to it leads.
   install(FILES ${PROJECT_SOURCE_DIR}/doc/title-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
           COMPONENT readme)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT licence)
+
+  # The desktop's view of the program, all under one reverse-DNS name, that
+  # of the project's web address: the entry opens it in a terminal, whose
+  # window closes when the run ends after its closing wait.
+  set(desktop_id org.example.veldo)
+  # The metadata's release is the package's: its version, and the date of
+  # the changelog entry that names that version, so that the same sources
+  # give the same file whenever they are built.
+  file(STRINGS ${VELDO_PACKAGING_DIR}/debian/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/debian/changelog: no date in \"${changelog_trailer}\"")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  list(FIND months ${CMAKE_MATCH_2} month)
+  if(month LESS 0)
+    message(FATAL_ERROR "packaging/debian/changelog: no month in \"${changelog_trailer}\"")
+  endif()
+  math(EXPR month "${month} + 1")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+  string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+  set(VELDO_RELEASE_DATE ${year}-${month}-${day})
+  set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/linux/${desktop_id}.metainfo.xml)
+  configure_file(${VELDO_PACKAGING_DIR}/linux/${desktop_id}.metainfo.xml.in ${metainfo} @ONLY)
+
+  install(FILES ${VELDO_PACKAGING_DIR}/linux/${desktop_id}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
+  set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${VELDO_PACKAGING_DIR}/icons/${desktop_id}.svg DESTINATION ${hicolor}/scalable/apps
+          COMPONENT desktop)
+  # The sizes that packaging/icons/make_icons.sh makes from the drawing.
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${VELDO_PACKAGING_DIR}/icons/${desktop_id}.${size}.png
+            DESTINATION ${hicolor}/${size}x${size}/apps RENAME ${desktop_id}.png COMPONENT desktop)
+  endforeach()
 
   install(FILES ${VELDO_PACKAGING_DIR}/debian/copyright ${changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)

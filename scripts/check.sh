@@ -139,6 +139,46 @@ check_zip() { # zip
   echo "$1: ${listed//$'\n'/ }; the texts end their lines with CR LF"
 }
 
+# What the desktop sees of the .deb: the entry and the metadata as their
+# validators want them, the icons as the drawing gives them, a README whose
+# links lead to installed files, and a version that is the package's.
+check_desktop() { # .deb
+  local tree=$work/desktop-tree link target version said
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  dpkg-deb -x "$1" "$tree"
+  desktop-file-validate "$tree/usr/share/applications/org.example.veldo.desktop"
+  # Not even a pedantic hint: a line of appstreamcli's other than its
+  # verdict is an issue. The tree as a whole as well, whose launchable must
+  # name the entry that is there.
+  local check
+  for check in "validate $tree/usr/share/metainfo/org.example.veldo.metainfo.xml" "validate-tree $tree"; do
+    # shellcheck disable=SC2086 # the command and its file, split on purpose
+    if ! appstreamcli $check --pedantic --strict --no-net >"$work/appstream.log" 2>&1 ||
+      grep -v -q -e 'Validation was successful' -e '^$' "$work/appstream.log"; then
+      cat "$work/appstream.log" >&2
+      return 1
+    fi
+  done
+  bash packaging/icons/make_icons.sh --check
+  while IFS= read -r link; do
+    target=${link#*](}
+    target=${target%)}
+    [[ $target == *:* ]] && continue
+    if [[ ! -e $tree/usr/share/doc/veldo/$target ]]; then
+      echo "$1: README.md links to $target, which the package does not install" >&2
+      return 1
+    fi
+  done < <(grep -o '\[[^]]*\]([^)]*)' "$tree/usr/share/doc/veldo/README.md")
+  version=$(dpkg-deb --field "$1" Version)
+  said=$("$tree/usr/bin/veldo" --version | head -n 1)
+  if [[ $said != "VELDO $version" ]]; then
+    echo "$1: veldo --version says \"$said\", the package is version $version" >&2
+    return 1
+  fi
+  echo "$1: desktop-file-validate and appstreamcli have nothing to say; the README's links lead to installed files; $said"
+}
+
 tidy() { # run-clang-tidy's arguments; only findings are shown
   if ! run-clang-tidy -quiet -j "$jobs" "$@" >"$work/tidy.log" 2>&1; then
     grep -v -E $'^(\e\\[[0-9;]*m)*(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter)' \
@@ -231,7 +271,14 @@ stage_package() {
   # no shared library.
   wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/doc/title-screen.png
     ./usr/share/doc/veldo/changelog.gz ./usr/share/doc/veldo/copyright
-    ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz)
+    ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz
+    ./usr/share/applications/org.example.veldo.desktop
+    ./usr/share/metainfo/org.example.veldo.metainfo.xml
+    ./usr/share/icons/hicolor/scalable/apps/org.example.veldo.svg)
+  local size
+  for size in 16 22 24 32 48 64 128 256; do
+    wanted+=("./usr/share/icons/hicolor/${size}x$size/apps/org.example.veldo.png")
+  done
   readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
   listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
   if [[ $listed != "$(printf '%s\n' "${wanted[@]}" | LC_ALL=C sort)" ]]; then
@@ -242,6 +289,7 @@ stage_package() {
   lintian --fail-on error,warning "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
   mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
   echo "$deb: lintian and mandoc have nothing to say"
+  check_desktop "$deb"
 
   configure_windows >/dev/null
   cmake --build build-windows --target veldo

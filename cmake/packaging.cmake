@@ -49,13 +49,48 @@ if(WIN32)
   # it, veldo.exe is the same bytes for the same sources.
   if(MINGW)
     target_link_options(veldo PRIVATE LINKER:--no-insert-timestamp)
+    # The header says which Windows the program needs: Vista (6.0), which
+    # brought GetTickCount64 and the console functions it calls, and which
+    # its manifest names as the first system it supports. MinGW's default
+    # would be XP's 5.2, on which it cannot start. Here and not in the
+    # toolchain file, whose linker flags a preset's CMAKE_EXE_LINKER_FLAGS
+    # replaces.
+    target_link_options(veldo PRIVATE LINKER:--major-subsystem-version=6
+                        LINKER:--minor-subsystem-version=0 LINKER:--major-os-version=6
+                        LINKER:--minor-os-version=0)
   endif()
+
+  # The version resource, the manifest and the icon, compiled into
+  # veldo.exe by the toolchain's resource compiler (windres). The version is
+  # the project's, four numbers wide as Windows keeps it.
+  enable_language(RC)
+  set(version_numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
+  foreach(part PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      list(APPEND version_numbers 0)
+    else()
+      list(APPEND version_numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN version_numbers "," VELDO_VERSION_COMMAS)
+  list(JOIN version_numbers "." VELDO_VERSION_DOTS)
+  set(VELDO_ICON ${VELDO_PACKAGING_DIR}/windows/veldo.ico)
+  set(VELDO_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.exe.manifest)
+  configure_file(${VELDO_PACKAGING_DIR}/windows/veldo.exe.manifest.in ${VELDO_MANIFEST} @ONLY)
+  configure_file(${VELDO_PACKAGING_DIR}/windows/veldo.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc @ONLY)
+  target_sources(veldo PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc)
+  # windres sees only the .rc's own text; the files it takes in are named here.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc PROPERTIES
+                              OBJECT_DEPENDS "${VELDO_ICON};${VELDO_MANIFEST}")
   # A zip for Windows users: the program and its two plain texts side by
   # side, with Windows line ends, since Notepad before Windows 10 shows a
   # file of bare LFs as one line. The sources keep LF; the copies are made
   # again whenever a source changes.
+  # A @PROJECT_VERSION@ in the text becomes the project's version.
   function(veldo_crlf_copy source output)
     file(READ ${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${output} "${text}")
@@ -67,6 +102,37 @@ if(WIN32)
   install(TARGETS veldo RUNTIME DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt DESTINATION . COMPONENT readme)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt DESTINATION . COMPONENT licence)
+
+  # The installer, <build>/veldo-<version>-win64.msi, from the same files as
+  # the zip: `cmake --build <build> --target veldo_msi`. Made on Linux by
+  # wixl, with msibuild and faketime for its reproducibility (cmake/msi.cmake).
+  find_program(VELDO_WIXL wixl)
+  find_program(VELDO_MSIBUILD msibuild)
+  find_program(VELDO_FAKETIME faketime)
+  find_program(VELDO_TOUCH touch)
+  if(VELDO_WIXL AND VELDO_MSIBUILD AND VELDO_FAKETIME AND VELDO_TOUCH AND CMAKE_STRIP)
+    set(msi ${CMAKE_BINARY_DIR}/veldo-${PROJECT_VERSION}-win64.msi)
+    set(msi_inputs ${VELDO_PACKAGING_DIR}/windows/veldo.wxs.in
+        ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+        ${VELDO_ICON} ${CMAKE_CURRENT_LIST_DIR}/msi.cmake)
+    add_custom_command(
+      OUTPUT ${msi}
+      COMMAND ${CMAKE_COMMAND} -DWIXL=${VELDO_WIXL} -DMSIBUILD=${VELDO_MSIBUILD}
+              -DFAKETIME=${VELDO_FAKETIME} -DTOUCH=${VELDO_TOUCH} -DSTRIP=${CMAKE_STRIP}
+              -DSOURCE=${VELDO_PACKAGING_DIR}/windows/veldo.wxs.in
+              -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/msi -DOUTPUT=${msi} -DPROGRAM=$<TARGET_FILE:veldo>
+              -DREADME=${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt
+              -DLICENCE=${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt -DICON=${VELDO_ICON}
+              -DVERSION=${PROJECT_VERSION} -DVERSION_DOTS=${VELDO_VERSION_DOTS}
+              -P ${CMAKE_CURRENT_LIST_DIR}/msi.cmake
+      DEPENDS veldo ${msi_inputs}
+      COMMENT "Building the installer ${msi}"
+      VERBATIM)
+    add_custom_target(veldo_msi DEPENDS ${msi})
+  else()
+    message(STATUS "No wixl, msibuild or faketime (Debian: wixl msitools faketime): "
+                   "no target veldo_msi for the installer")
+  endif()
 else()
   find_program(VELDO_GZIP gzip REQUIRED)
 

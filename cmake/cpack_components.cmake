@@ -2,7 +2,7 @@
 # holds (see cmake/packaging.cmake). Each entry of CPACK_INSTALL_CMAKE_PROJECTS
 # is: build folder; project; component; folder in the package.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(veldo_components program manual readme debian)
+  set(veldo_components program manual readme desktop debian)
 else()
   set(veldo_components program readme licence)
 endif()

@@ -14,13 +14,17 @@
 #   program   the executable
 #   manual    the manual pages, English and Italian, gzip-compressed
 #   readme    README.md and the picture it shows; on Windows, README.txt
+#   desktop   the desktop entry, the AppStream metadata and the icon in the
+#             hicolor theme, by which menus, launchers and software centres
+#             show the program (Linux)
 #   licence   LICENSE (LICENSE.txt on Windows), for installs that have no
 #             Debian copyright file
 #   debian    the copyright file, the changelog and, for a static program, the
 #             lintian override; only in the .deb (EXCLUDE_FROM_ALL)
 #
-# A plain install takes program, manual, readme and licence; the .deb takes
-# program, manual, readme and debian (its copyright file holds the licence);
+# A plain install takes program, manual, readme, desktop and licence; the
+# .deb takes program, manual, readme, desktop and debian (its copyright file
+# holds the licence);
 # the zip takes program, readme and licence. cmake/cpack_components.cmake
 # chooses them when cpack runs.
 #
@@ -45,13 +49,48 @@ if(WIN32)
   # it, veldo.exe is the same bytes for the same sources.
   if(MINGW)
     target_link_options(veldo PRIVATE LINKER:--no-insert-timestamp)
+    # The header says which Windows the program needs: Vista (6.0), which
+    # brought GetTickCount64 and the console functions it calls, and which
+    # its manifest names as the first system it supports. MinGW's default
+    # would be XP's 5.2, on which it cannot start. Here and not in the
+    # toolchain file, whose linker flags a preset's CMAKE_EXE_LINKER_FLAGS
+    # replaces.
+    target_link_options(veldo PRIVATE LINKER:--major-subsystem-version=6
+                        LINKER:--minor-subsystem-version=0 LINKER:--major-os-version=6
+                        LINKER:--minor-os-version=0)
   endif()
+
+  # The version resource, the manifest and the icon, compiled into
+  # veldo.exe by the toolchain's resource compiler (windres). The version is
+  # the project's, four numbers wide as Windows keeps it.
+  enable_language(RC)
+  set(version_numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
+  foreach(part PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      list(APPEND version_numbers 0)
+    else()
+      list(APPEND version_numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN version_numbers "," VELDO_VERSION_COMMAS)
+  list(JOIN version_numbers "." VELDO_VERSION_DOTS)
+  set(VELDO_ICON ${VELDO_PACKAGING_DIR}/windows/veldo.ico)
+  set(VELDO_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.exe.manifest)
+  configure_file(${VELDO_PACKAGING_DIR}/windows/veldo.exe.manifest.in ${VELDO_MANIFEST} @ONLY)
+  configure_file(${VELDO_PACKAGING_DIR}/windows/veldo.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc @ONLY)
+  target_sources(veldo PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc)
+  # windres sees only the .rc's own text; the files it takes in are named here.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/windows/veldo.rc PROPERTIES
+                              OBJECT_DEPENDS "${VELDO_ICON};${VELDO_MANIFEST}")
   # A zip for Windows users: the program and its two plain texts side by
   # side, with Windows line ends, since Notepad before Windows 10 shows a
   # file of bare LFs as one line. The sources keep LF; the copies are made
   # again whenever a source changes.
+  # A @PROJECT_VERSION@ in the text becomes the project's version.
   function(veldo_crlf_copy source output)
     file(READ ${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${output} "${text}")
@@ -63,6 +102,37 @@ if(WIN32)
   install(TARGETS veldo RUNTIME DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt DESTINATION . COMPONENT readme)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt DESTINATION . COMPONENT licence)
+
+  # The installer, <build>/veldo-<version>-win64.msi, from the same files as
+  # the zip: `cmake --build <build> --target veldo_msi`. Made on Linux by
+  # wixl, with msibuild and faketime for its reproducibility (cmake/msi.cmake).
+  find_program(VELDO_WIXL wixl)
+  find_program(VELDO_MSIBUILD msibuild)
+  find_program(VELDO_FAKETIME faketime)
+  find_program(VELDO_TOUCH touch)
+  if(VELDO_WIXL AND VELDO_MSIBUILD AND VELDO_FAKETIME AND VELDO_TOUCH AND CMAKE_STRIP)
+    set(msi ${CMAKE_BINARY_DIR}/veldo-${PROJECT_VERSION}-win64.msi)
+    set(msi_inputs ${VELDO_PACKAGING_DIR}/windows/veldo.wxs.in
+        ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+        ${VELDO_ICON} ${CMAKE_CURRENT_LIST_DIR}/msi.cmake)
+    add_custom_command(
+      OUTPUT ${msi}
+      COMMAND ${CMAKE_COMMAND} -DWIXL=${VELDO_WIXL} -DMSIBUILD=${VELDO_MSIBUILD}
+              -DFAKETIME=${VELDO_FAKETIME} -DTOUCH=${VELDO_TOUCH} -DSTRIP=${CMAKE_STRIP}
+              -DSOURCE=${VELDO_PACKAGING_DIR}/windows/veldo.wxs.in
+              -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/msi -DOUTPUT=${msi} -DPROGRAM=$<TARGET_FILE:veldo>
+              -DREADME=${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt
+              -DLICENCE=${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt -DICON=${VELDO_ICON}
+              -DVERSION=${PROJECT_VERSION} -DVERSION_DOTS=${VELDO_VERSION_DOTS}
+              -P ${CMAKE_CURRENT_LIST_DIR}/msi.cmake
+      DEPENDS veldo ${msi_inputs}
+      COMMENT "Building the installer ${msi}"
+      VERBATIM)
+    add_custom_target(veldo_msi DEPENDS ${msi})
+  else()
+    message(STATUS "No wixl, msibuild or faketime (Debian: wixl msitools faketime): "
+                   "no target veldo_msi for the installer")
+  endif()
 else()
   find_program(VELDO_GZIP gzip REQUIRED)
 
@@ -104,13 +174,72 @@ else()
   install(TARGETS veldo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES ${man_en}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   install(FILES ${man_it}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 COMPONENT manual)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          COMPONENT readme)
+  # The installed README links only to what is installed beside it: every
+  # other link of the source tree's (to the Windows README, the developers'
+  # documents, the scripts) becomes the path it names, as text.
+  set(readme ${CMAKE_CURRENT_BINARY_DIR}/doc/README.md)
+  file(READ ${PROJECT_SOURCE_DIR}/README.md text)
+  string(REGEX MATCHALL "\\[[^]\n]*\\]\\([^)\n]*\\)" links "${text}")
+  list(REMOVE_DUPLICATES links)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\1" label "${link}")
+    string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\2" target "${link}")
+    if(target MATCHES "^[a-z]+:" OR target STREQUAL "doc/title-screen.png")
+      continue()
+    elseif(label STREQUAL target)
+      set(plain "`${target}`")
+    else()
+      set(plain "${label} (`${target}`)")
+    endif()
+    string(REPLACE "${link}" "${plain}" text "${text}")
+  endforeach()
+  file(WRITE ${readme}.new "${text}")
+  file(COPY_FILE ${readme}.new ${readme} ONLY_IF_DIFFERENT)
+  file(REMOVE ${readme}.new)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT readme)
   # Where README.md's link to it leads.
   install(FILES ${PROJECT_SOURCE_DIR}/doc/title-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
           COMPONENT readme)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT licence)
+
+  # The desktop's view of the program, all under one reverse-DNS name, that
+  # of the project's web address: the entry opens it in a terminal, whose
+  # window closes when the run ends after its closing wait.
+  set(desktop_id org.example.veldo)
+  # The metadata's release is the package's: its version, and the date of
+  # the changelog entry that names that version, so that the same sources
+  # give the same file whenever they are built.
+  file(STRINGS ${VELDO_PACKAGING_DIR}/debian/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/debian/changelog: no date in \"${changelog_trailer}\"")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(year ${CMAKE_MATCH_3})
+  list(FIND months ${CMAKE_MATCH_2} month)
+  if(month LESS 0)
+    message(FATAL_ERROR "packaging/debian/changelog: no month in \"${changelog_trailer}\"")
+  endif()
+  math(EXPR month "${month} + 1")
+  string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+  string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+  set(VELDO_RELEASE_DATE ${year}-${month}-${day})
+  set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/linux/${desktop_id}.metainfo.xml)
+  configure_file(${VELDO_PACKAGING_DIR}/linux/${desktop_id}.metainfo.xml.in ${metainfo} @ONLY)
+
+  install(FILES ${VELDO_PACKAGING_DIR}/linux/${desktop_id}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
+  set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${VELDO_PACKAGING_DIR}/icons/${desktop_id}.svg DESTINATION ${hicolor}/scalable/apps
+          COMPONENT desktop)
+  # The sizes that packaging/icons/make_icons.sh makes from the drawing.
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${VELDO_PACKAGING_DIR}/icons/${desktop_id}.${size}.png
+            DESTINATION ${hicolor}/${size}x${size}/apps RENAME ${desktop_id}.png COMPONENT desktop)
+  endforeach()
 
   install(FILES ${VELDO_PACKAGING_DIR}/debian/copyright ${changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)

@@ -31,6 +31,13 @@ void commit_output(std::size_t size);
 // kOutputLostStatus.
 void flush_output();
 
+// Writes `line` and a line end to standard error, at once and whole: a
+// message for whoever started the program, apart from its output. Under
+// Windows a console gets it as UTF-16, a pipe or a file as UTF-8 with CR LF.
+// A standard error that fails leaves the exit status as the only message,
+// so a failure here is not reported.
+void write_error_line(std::string_view line);
+
 // The exit status of a run whose standard output failed other than by
 // losing its reader: apart from 0 (the report) and 1 (the input rejected),
 // so that a script tells a lost report from either.

@@ -19,15 +19,19 @@
 #                 fuzz/corpus/<name>/; a crash, a leak or a timeout fails.
 #   package       the .deb from a build of the `veldo` target alone, lintian on
 #                 it (no error, no warning), mandoc -T lint on both manual
-#                 pages; the Windows zip, its files and their CR LF line ends.
+#                 pages, its desktop entry and AppStream metadata validated,
+#                 its icons, README links and version checked; the Windows
+#                 zip, its files and their CR LF line ends; the .msi.
 #   reproducible  three more builds of the same sources in other folders, one
 #                 with other file times, under umask 022, 002 and 077: the
-#                 program, the .deb, veldo.exe and the zip must be byte for
-#                 byte the same in all three.
+#                 program, the .deb, veldo.exe, the zip and the .msi must be
+#                 byte for byte the same in all three.
 #   windows       the Windows build, cross-built with MinGW-w64 (preset
 #                 windows): clang-tidy on its own sources, its unit tests
 #                 under Wine, the pipe tests of the release stage run against
-#                 veldo.exe under Wine, and the console test in tmux.
+#                 veldo.exe under Wine, the console test in tmux, veldo.exe's
+#                 resources, and the .msi installed, upgraded and removed
+#                 under Wine.
 #
 # The Debian packages that each stage needs are listed in
 # scripts/packages.txt, which .ci/run installs.
@@ -139,6 +143,90 @@ check_zip() { # zip
   echo "$1: ${listed//$'\n'/ }; the texts end their lines with CR LF"
 }
 
+# What the desktop sees of the .deb: the entry and the metadata as their
+# validators want them, the icons as the drawing gives them, a README whose
+# links lead to installed files, and a version that is the package's.
+check_desktop() { # .deb
+  local tree=$work/desktop-tree link target version said
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  dpkg-deb -x "$1" "$tree"
+  desktop-file-validate "$tree/usr/share/applications/org.example.veldo.desktop"
+  # Not even a pedantic hint: a line of appstreamcli's other than its
+  # verdict is an issue. The tree as a whole as well, whose launchable must
+  # name the entry that is there.
+  local check
+  for check in "validate $tree/usr/share/metainfo/org.example.veldo.metainfo.xml" "validate-tree $tree"; do
+    # shellcheck disable=SC2086 # the command and its file, split on purpose
+    if ! appstreamcli $check --pedantic --strict --no-net >"$work/appstream.log" 2>&1 ||
+      grep -v -q -e 'Validation was successful' -e '^$' "$work/appstream.log"; then
+      cat "$work/appstream.log" >&2
+      return 1
+    fi
+  done
+  bash packaging/icons/make_icons.sh --check
+  while IFS= read -r link; do
+    target=${link#*](}
+    target=${target%)}
+    [[ $target == *:* ]] && continue
+    if [[ ! -e $tree/usr/share/doc/veldo/$target ]]; then
+      echo "$1: README.md links to $target, which the package does not install" >&2
+      return 1
+    fi
+  done < <(grep -o '\[[^]]*\]([^)]*)' "$tree/usr/share/doc/veldo/README.md")
+  version=$(dpkg-deb --field "$1" Version)
+  said=$("$tree/usr/bin/veldo" --version | head -n 1)
+  if [[ $said != "VELDO $version" ]]; then
+    echo "$1: veldo --version says \"$said\", the package is version $version" >&2
+    return 1
+  fi
+  echo "$1: desktop-file-validate and appstreamcli have nothing to say; the README's links lead to installed files; $said"
+}
+
+# The installer holds the zip's three files where they go, and the rows
+# that make the rest of it: the machine-wide install in Program Files, the
+# entry of Apps & features, the Start-menu shortcut, and the upgrade that
+# removes any older version.
+check_msi() { # .msi, the zip of the same build
+  local tables=$work/msi-tables files=$work/msi-files zipped=$work/zip-files text version row
+  rm -rf "$tables" "$files" "$zipped"
+  mkdir -p "$tables" "$files" "$zipped"
+  # msidump writes a table's binary fields into the current folder.
+  (cd "$tables" && msidump -t -d . "$root/$1" >/dev/null)
+  msiextract -C "$files" "$1" >/dev/null
+  unzip -q -d "$zipped" "$2"
+  for text in veldo.exe README.txt LICENSE.txt; do
+    cmp "$files/VELDO/$text" "$zipped/$(basename "$2" .zip)/$text"
+  done
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+  # Three numbers, which are all that Windows Installer compares.
+  while [[ $version =~ ^[0-9]+(\.[0-9]+)?$ ]]; do version+=.0; done
+  # Each row: the table, then the first fields of a row it must hold.
+  local wanted=(
+    'Property ALLUSERS 1'
+    'Property ARPPRODUCTICON veldo.ico'
+    'Property Manufacturer The VELDO developers'
+    "Property ProductVersion $version"
+    'Directory INSTALLFOLDER ProgramFiles64Folder VELDO'
+    'Shortcut VeldoShortcut ProgramMenuFolder VELDO StartMenuEntry [INSTALLFOLDER]veldo.exe'
+    "Upgrade {6D1C0F4E-8F0B-4F6B-9C39-4C2A6E0D7A15}  $version  1  WIX_UPGRADE_DETECTED"
+    'InstallExecuteSequence RemoveExistingProducts'
+  )
+  for row in "${wanted[@]}"; do
+    # The fields are tab-separated in the tables, one space apart here;
+    # the product's name, "The VELDO developers", keeps its spaces.
+    local table=${row%% *} fields=${row#* }
+    fields=${fields// /$'\t'}
+    fields=${fields//The$'\t'VELDO$'\t'developers/The VELDO developers}
+    if ! awk -v start="$fields" 'index($0, start) == 1 { found = 1 } END { exit !found }' \
+      "$tables/$table.idt"; then
+      printf '%s: no row of %s that starts with "%s"\n' "$1" "$table" "${row#* }" >&2
+      return 1
+    fi
+  done
+  echo "$1: the zip's files in Program Files\\VELDO, the shortcut, the major upgrade; package code $(msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p')"
+}
+
 tidy() { # run-clang-tidy's arguments; only findings are shown
   if ! run-clang-tidy -quiet -j "$jobs" "$@" >"$work/tidy.log" 2>&1; then
     grep -v -E $'^(\e\\[[0-9;]*m)*(clang-tidy-[0-9]+ |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter)' \
@@ -231,7 +319,14 @@ stage_package() {
   # no shared library.
   wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/doc/title-screen.png
     ./usr/share/doc/veldo/changelog.gz ./usr/share/doc/veldo/copyright
-    ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz)
+    ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz
+    ./usr/share/applications/org.example.veldo.desktop
+    ./usr/share/metainfo/org.example.veldo.metainfo.xml
+    ./usr/share/icons/hicolor/scalable/apps/org.example.veldo.svg)
+  local size
+  for size in 16 22 24 32 48 64 128 256; do
+    wanted+=("./usr/share/icons/hicolor/${size}x$size/apps/org.example.veldo.png")
+  done
   readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
   listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
   if [[ $listed != "$(printf '%s\n' "${wanted[@]}" | LC_ALL=C sort)" ]]; then
@@ -242,12 +337,16 @@ stage_package() {
   lintian --fail-on error,warning "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
   mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
   echo "$deb: lintian and mandoc have nothing to say"
+  check_desktop "$deb"
 
   configure_windows >/dev/null
   cmake --build build-windows --target veldo
   package build-windows ZIP
   zip=$(echo build-windows/veldo-*-win64.zip)
   check_zip "$zip"
+  rm -f build-windows/veldo-*-win64.msi
+  cmake --build build-windows --target veldo_msi
+  check_msi build-windows/veldo-*-win64.msi "$zip"
 }
 
 copy_sources() { # destination, extra tar options
@@ -285,6 +384,7 @@ stage_reproducible() {
       cmake --preset windows -DVELDO_BUILD_TESTS=OFF
       cmake --build build-windows
       package build-windows ZIP
+      cmake --build build-windows --target veldo_msi
     ) >"$work/reproducible-$i.log" 2>&1 &
     pids+=($!)
     background+=($!)
@@ -297,7 +397,7 @@ stage_reproducible() {
   done
   background=()
   local file
-  for file in "${copies[0]}"/{build/veldo,build/veldo_*.deb,build-windows/veldo.exe,build-windows/veldo-*-win64.zip}; do
+  for file in "${copies[0]}"/{build/veldo,build/veldo_*.deb,build-windows/veldo.exe,build-windows/veldo-*-win64.zip,build-windows/veldo-*-win64.msi}; do
     file=${file#"${copies[0]}/"}
     same_files "${copies[0]}/$file" "${copies[1]}/$file" "${copies[2]}/$file"
   done
@@ -353,11 +453,136 @@ stage_windows() {
   # expected bytes with a CR before every LF, the same exit statuses.
   VELDO_PROGRAM=$root/build-windows/veldo.exe "${no_aslr[@]}" \
     ctest --preset release --timeout 600 --parallel "$jobs" --no-tests=error \
-    -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen)[./]'
+    -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen|CommandLine)[./]'
   "${no_aslr[@]}" bash tests/program/windows_console_test.sh build-windows/veldo.exe
+  check_resources build-windows/veldo.exe
+  cmake --build build-windows --target veldo_msi
+  check_installer_under_wine build-windows/veldo-*-win64.msi
   "$wineserver" -k || true
   "$wineserver" -w
   wineserver=""
+}
+
+# veldo.exe as Explorer sees it: a version resource with the project's
+# version, the manifest, the icon, and a header that asks for Vista.
+check_resources() { # .exe
+  local listed kind strings version manifest
+  listed=$(wrestool -l "$1")
+  for kind in 'type=group_icon' 'type=version' '--type=24 '; do
+    if [[ $listed != *"$kind"* ]]; then
+      printf '%s has no %s resource; wrestool -l lists\n%s\n' "$1" "$kind" "$listed" >&2
+      return 1
+    fi
+  done
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+  # The version's strings are UTF-16: one field a line once decoded.
+  strings=$(wrestool -x --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 |
+    tr -c '[:print:]' '\n' | grep -v '^$' | tr '\n' '|')
+  for kind in "FileVersion|$version" "ProductVersion|$version" 'ProductName|VELDO' \
+    'OriginalFilename|veldo.exe' 'CompanyName|The VELDO developers'; do
+    if [[ $strings != *"|$kind|"* ]]; then
+      echo "$1: the version resource has no ${kind/|/ } (it holds: $strings)" >&2
+      return 1
+    fi
+  done
+  manifest=$(wrestool -x --raw --type=24 "$1")
+  if [[ $manifest != *'level="asInvoker"'* ]] ||
+    (($(grep -c '<supportedOS Id=' <<<"$manifest") != 5)); then
+    echo "$1: the manifest asks for no asInvoker or names other than five systems" >&2
+    return 1
+  fi
+  # grep -q would leave objdump writing to a closed pipe, which pipefail
+  # takes for a failure.
+  if ! x86_64-w64-mingw32-objdump -p "$1" | grep -P '^MajorSubsystemVersion\t6$' >/dev/null; then
+    echo "$1: the header's subsystem version is not 6 (Vista)" >&2
+    return 1
+  fi
+  echo "$1: a version resource ($version), the manifest, the icon; subsystem version 6.0"
+}
+
+# The installer under Wine, as a user runs it: a quiet install, the program
+# and its shortcut in place, the report of 12 through a pipe; a newer
+# version over it, which replaces it; and an uninstall that leaves nothing.
+check_installer_under_wine() { # .msi
+  local wine=("${no_aslr[@]}" "$WINE_LOADER") drive=$WINEPREFIX/drive_c
+  local folder="$WINEPREFIX/drive_c/Program Files/VELDO" uninstall code newer newer_code field
+  uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+  windows_path() { local path; path=$(realpath "$1"); printf 'Z:%s' "${path//\//\\}"; }
+  product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
+  shortcuts() { find "$drive" -path '*/Start Menu/Programs/VELDO.lnk'; }
+  # Wine's msiexec fills standard error with its own complaints, shown only
+  # when it fails.
+  msiexec() {
+    "${wine[@]}" msiexec "$@" /qn 2>"$work/msiexec.log" && return
+    local status=$?
+    cat "$work/msiexec.log" >&2
+    return $status
+  }
+  # Wine's reg writes its "Unable to find" to standard output: its status tells.
+  registered() { "${wine[@]}" reg query "$uninstall\\$1" >/dev/null 2>&1; }
+  code=$(product_code "$1")
+  # The prefix stays from run to run: an install of this version that an
+  # interrupted run left goes first.
+  msiexec /x "$(windows_path "$1")" 2>/dev/null || true
+  if [[ -e $folder || -n $(shortcuts) ]]; then
+    echo "$folder or a VELDO shortcut is left from an earlier run: remove $WINEPREFIX" >&2
+    return 1
+  fi
+
+  msiexec /i "$(windows_path "$1")"
+  cmp build-windows/msi/veldo.exe "$folder/veldo.exe"
+  [[ -f $folder/README.txt && -f $folder/LICENSE.txt ]]
+  # Wine puts a machine-wide shortcut in the user's Start menu; Windows in
+  # ProgramData's. Either way one, that opens the installed program.
+  if [[ $(shortcuts | wc -l) != 1 ]] ||
+    [[ $(strings "$(shortcuts)") != *'C:\Program Files\VELDO\veldo.exe'* ]]; then
+    echo "$1: no one Start-menu shortcut to veldo.exe: $(shortcuts)" >&2
+    return 1
+  fi
+  local entry
+  entry=$("${wine[@]}" reg query "$uninstall\\$code" 2>/dev/null | tr -d '\r')
+  for field in 'DisplayName    REG_SZ    VELDO' 'Publisher    REG_SZ    The VELDO developers' \
+    "DisplayVersion    REG_SZ    $(msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')"; do
+    if [[ $entry != *"$field"* ]]; then
+      printf '%s: Apps & features has no %s; it has\n%s\n' "$1" "$field" "$entry" >&2
+      return 1
+    fi
+  done
+  # The icon of Apps & features, which Windows Installer keeps for it.
+  [[ -f $drive/windows/Installer/$code/veldo.ico ]]
+  # The Linux program's bytes with a CR before every LF, as text mode writes them.
+  printf '12\n' | build/veldo | sed 's/$/\r/' >"$work/report-12"
+  printf '12\n' | "${wine[@]}" 'C:\Program Files\VELDO\veldo.exe' >"$work/installed-12"
+  cmp "$work/report-12" "$work/installed-12"
+
+  # A newer version: the same package with a higher version and, as every
+  # version has, a product code of its own.
+  newer=$work/veldo-newer.msi
+  newer_code=$(printf '{%s}' "$(cat /proc/sys/kernel/random/uuid)" | tr a-z A-Z)
+  sed -e "s/Product Id=\"[^\"]*\"/Product Id=\"$newer_code\"/" \
+    -e 's/ Version="\([0-9]*\)\.\([0-9]*\)\.\([0-9]*\)"/ Version="\1.\2.9\3"/' \
+    build-windows/msi/veldo.wxs >build-windows/msi/veldo-newer.wxs
+  (cd build-windows/msi && wixl --arch x64 -o "$newer" veldo-newer.wxs)
+  msiexec /i "$(windows_path "$newer")"
+  if registered "$code" || ! registered "$newer_code"; then
+    echo "$1: a newer version installed over it left it in place" >&2
+    return 1
+  fi
+  [[ -f $folder/veldo.exe && $(shortcuts | wc -l) == 1 ]]
+  # And the older one, started over the newer, refuses and changes nothing.
+  if msiexec /i "$(windows_path "$1")" 2>/dev/null || registered "$code" ||
+    ! registered "$newer_code"; then
+    echo "$1: installed over a newer version" >&2
+    return 1
+  fi
+
+  msiexec /x "$(windows_path "$newer")"
+  if [[ -e $folder || -n $(shortcuts) ]] || registered "$newer_code" ||
+    "${wine[@]}" reg query 'HKLM\Software\VELDO' >/dev/null 2>&1; then
+    echo "$1: the uninstall left $folder, a shortcut or a registry key behind" >&2
+    return 1
+  fi
+  echo "$1: installed, ran, replaced by a newer version and uninstalled under Wine, nothing left"
 }
 
 declare -A titles=(
@@ -365,7 +590,7 @@ declare -A titles=(
   [sanitize]="sanitized build and tests"
   [tidy]="clang-tidy and clang-format"
   [fuzz]="fuzz targets, ${fuzz_seconds} s at once"
-  [package]="Debian package and Windows zip"
+  [package]="Debian package, zip and installer"
   [reproducible]="reproducible builds"
   [windows]="windows build and tests"
 )

@@ -58,14 +58,19 @@ void end_by_sigpipe() {
   // line below then says why the run stopped.
   std::string line = "veldo: scrittura sullo standard output non riuscita: ";
   line += std::strerror(error);
-  line += '\n';
-  // Standard error failing as well leaves only the exit status to tell.
-  static_cast<void>(write_fully(STDERR_FILENO, line));
+  write_error_line(line);
   // No destructor or atexit handler runs: none of them may write again.
   std::_Exit(kOutputLostStatus);
 }
 
 }  // namespace
+
+void write_error_line(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  // Standard error failing as well leaves only the exit status to tell.
+  static_cast<void>(write_fully(STDERR_FILENO, text));
+}
 
 void write_to_standard_output(std::string_view text) {
   static const bool enlarged = enlarge_pipe();

@@ -52,21 +52,13 @@ std::string in_text_mode(std::string_view text) {
     reason.pop_back();
   }
   if (!reason.empty()) line += reason + L" ";
-  line += L"(errore " + std::to_wstring(error) + L")\r\n";
-  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  DWORD written = 0;
-  // Standard error failing as well leaves only the exit status to tell.
-  if (errors != nullptr && errors != INVALID_HANDLE_VALUE && GetConsoleMode(errors, &mode) != 0) {
-    WriteConsoleW(errors, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  } else if (errors != nullptr && errors != INVALID_HANDLE_VALUE) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    WriteFile(errors, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
+  line += L"(errore " + std::to_wstring(error) + L")";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  write_error_line(bytes);
   ExitProcess(kOutputLostStatus);
 }
 
@@ -118,6 +110,24 @@ void write_to_console(HANDLE handle, std::string_view bytes) {
 }
 
 }  // namespace
+
+void write_error_line(std::string_view line) {
+  const std::string text = std::string(line) + "\r\n";
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  // Standard error failing as well leaves only the exit status to tell.
+  if (errors == nullptr || errors == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(errors, &mode) != 0) {
+    std::wstring units(text.size(), L'\0');
+    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          units.data(), static_cast<int>(units.size()));
+    WriteConsoleW(errors, units.data(), static_cast<DWORD>(count > 0 ? count : 0), &written,
+                  nullptr);
+  } else {
+    WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
 
 void write_to_standard_output(std::string_view text) {
   const std::string bytes = in_text_mode(text);

@@ -9,11 +9,19 @@ find_program(GZIP gzip REQUIRED)
 
 set(expected
     bin/veldo
+    share/applications/org.example.veldo.desktop)
+foreach(size 128 16 22 24 256 32 48 64)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/org.example.veldo.png)
+endforeach()
+list(APPEND expected
+    share/icons/hicolor/scalable/apps/org.example.veldo.svg
     share/doc/veldo/LICENSE
     share/doc/veldo/README.md
     share/doc/veldo/doc/title-screen.png
     share/man/it/man1/veldo.1.gz
-    share/man/man1/veldo.1.gz)
+    share/man/man1/veldo.1.gz
+    share/metainfo/org.example.veldo.metainfo.xml)
+list(SORT expected)
 
 function(check_tree root)
   file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)

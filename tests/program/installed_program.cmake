@@ -17,11 +17,11 @@ add_test(NAME install_into_destdir_and_prefix
 set_tests_properties(install_into_destdir_and_prefix PROPERTIES
                      FIXTURES_SETUP veldo_installed RESOURCE_LOCK veldo_install_scratch)
 
-# The same pipe transcripts, pointed at the installed copy. GoogleTest
-# passes a filter that selects nothing, so a renamed suite would empty this
-# run in silence: a run of no test fails.
+# The same pipe transcripts and answers to arguments, pointed at the
+# installed copy. GoogleTest passes a filter that selects nothing, so a
+# renamed suite would empty this run in silence: a run of no test fails.
 add_test(NAME installed_program_through_pipes
-         COMMAND program_tests "--gtest_filter=ProgramThroughPipes*")
+         COMMAND program_tests "--gtest_filter=ProgramThroughPipes*:CommandLine/*")
 set_tests_properties(installed_program_through_pipes PROPERTIES
                      ENVIRONMENT "VELDO_PROGRAM=${VELDO_INSTALL_SCRATCH}/destdir/usr/bin/veldo"
                      FAIL_REGULAR_EXPRESSION "Running 0 tests"

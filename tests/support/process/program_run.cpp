@@ -171,8 +171,14 @@ bool open_streams(const ProgramRun& run, Streams& streams) {
 
 // The command line of one run. Under Wine a stream to be closed is
 // /dev/null for the loader, and the launcher withholds it from the program.
-std::vector<std::string> command_line(const ProgramUnderTest& command, Streams& streams) {
-  if (command.loader.empty()) return {command.program};
+std::vector<std::string> command_line(const ProgramRun& run, const ProgramUnderTest& command,
+                                      Streams& streams) {
+  std::vector<std::string> line;
+  if (command.loader.empty()) {
+    line = {command.program};
+    line.insert(line.end(), run.arguments.begin(), run.arguments.end());
+    return line;
+  }
   std::string missing;
   if (!streams.child_stdin.is_open()) {
     missing += 'i';
@@ -182,7 +188,13 @@ std::vector<std::string> command_line(const ProgramUnderTest& command, Streams& 
     missing += 'o';
     streams.child_stdout = open_lifted("/dev/null", O_WRONLY);
   }
-  if (missing.empty()) return {command.loader, command.program};
+  if (missing.empty()) {
+    line = {command.loader, command.program};
+    line.insert(line.end(), run.arguments.begin(), run.arguments.end());
+    return line;
+  }
+  // The launcher passes on no argument.
+  EXPECT_TRUE(run.arguments.empty()) << "arguments for a program started without a handle";
   return {command.loader, command.launcher, missing, command.program};
 }
 
@@ -315,7 +327,7 @@ ProgramResult run_once(const ProgramRun& run, const ProgramUnderTest& command) {
   ProgramResult result;
   Streams streams;
   if (!open_streams(run, streams)) return result;
-  std::vector<std::string> arguments = command_line(command, streams);
+  std::vector<std::string> arguments = command_line(run, command, streams);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -323,7 +335,7 @@ ProgramResult run_once(const ProgramRun& run, const ProgramUnderTest& command) {
 
   // The expected bytes are those of a UTF-8 or C locale (the logo's block),
   // whatever locale the test itself runs in.
-  ChildEnvironment environment({"LC_ALL=C"});
+  ChildEnvironment environment({"LC_ALL=" + run.locale});
 
   const pid_t child = ::fork();
   if (child == 0) exec_program(streams, argv.data(), environment.pointers());

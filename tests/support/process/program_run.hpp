@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace veldo::test_support {
 
@@ -28,6 +29,11 @@ enum class StdoutKind {
 };
 
 struct ProgramRun {
+  // The program's arguments, after its own name.
+  std::vector<std::string> arguments;
+  // The program's LC_ALL. Wine reads the arguments of a POSIX parent in
+  // that locale's character set.
+  std::string locale = "C";
   // For kPipe and kFile: `input`, then `repeated` written `repeat_count`
   // times. A pipe gets the repetitions streamed chunk by chunk as the program
   // reads them, so a gigabyte of input costs the test no memory.

@@ -57,6 +57,7 @@ struct ChildEnds {
   int stdin_read;
   int output_write;
   char* program;                  // for execve, an absolute path
+  char* const* arguments;         // for execve: the program, then its arguments
   const char* working_directory;  // nullptr: the test's own
   char* const* environment;
 };
@@ -96,8 +97,7 @@ struct ChildEnds {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  char* const arguments[] = {ends.program, nullptr};
-  execve(ends.program, arguments, ends.environment);
+  execve(ends.program, ends.arguments, ends.environment);
   _exit(127);
 }
 
@@ -195,6 +195,12 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
     char here[4096];
     if (getcwd(here, sizeof here) != nullptr) program = std::string(here) + "/" + program;
   }
+  std::vector<std::string> argument_texts = {program};
+  argument_texts.insert(argument_texts.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> arguments;
+  arguments.reserve(argument_texts.size() + 1);
+  for (std::string& text : argument_texts) arguments.push_back(text.data());
+  arguments.push_back(nullptr);
   const ChildEnds ends{
       master_.get(),
       slave_.get(),
@@ -202,6 +208,7 @@ bool PtyRun::start(const PtyLaunch& launch, std::string& error) {
       stdin_read.get(),
       output_write.get(),
       program.data(),
+      arguments.data(),
       launch.working_directory.empty() ? nullptr : launch.working_directory.c_str(),
       environment.pointers()};
   session_ = fork();

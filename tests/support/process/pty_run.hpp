@@ -38,8 +38,9 @@ struct PtyLaunch {
   bool stdout_closed = false;             // else: no standard output at all
   bool stdin_read_only = false;           // the terminal at standard input opened for reading only
   std::vector<int> ignored_signals;       // set to SIG_IGN; every other signal is at its default
-  bool core_unlimited = false;    // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
-  std::string working_directory;  // the program's, when set; else the test's own
+  bool core_unlimited = false;         // RLIMIT_CORE as high as allowed, as `ulimit -c unlimited`
+  std::string working_directory;       // the program's, when set; else the test's own
+  std::vector<std::string> arguments;  // the program's, after its own name
   // The program's environment is the test's own with these changes:
   // "NAME=value" sets NAME, "NAME" alone removes it.
   std::vector<std::string> environment;

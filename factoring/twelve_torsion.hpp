@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "factoring/montgomery.hpp"
 #include "factoring/ecm_residues.hpp"
+#include "factoring/montgomery.hpp"
 
 namespace veldo {
 

@@ -278,8 +278,8 @@ in Italian.
 
 The pairs come from the prime factorization of N (trial division, the
 Baillie-PSW primality test, Pollard-Brent rho and elliptic curves), so that
-any N takes a few milliseconds. Standard input and output may be pipes or files: then
-nothing waits for a key.")
+any N takes a few milliseconds. Standard input and output may be pipes or
+files: then nothing waits for a key.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds VELDO and runs its checks; exits non-zero at the first failure.
+# Builds VELDO and runs its checks; exits non-zero when any of them fails.
 #
 #   bash scripts/check.sh [STAGE...]
 #
-# Without a stage, every stage in the order below. Each stage configures and
-# builds what it needs, so that any of them runs alone in a fresh clone.
+# Without a stage, every stage, side by side in five groups (see below);
+# with stages named, those, one after another in the order given. Each stage
+# configures and builds what it needs, so that any of them runs alone in a
+# fresh clone.
 #
 #   release       the Release build (preset release, the benchmarks too where
 #                 libbenchmark is found), the whole test suite.
@@ -584,6 +586,36 @@ check_installer_under_wine() { # .msi
   fi
   echo "$1: installed, ran, replaced by a newer version and uninstalled under Wine, nothing left"
 }
+
+# Without a stage named, the stages run side by side in five groups, each a
+# run of this script of its own, so that the whole check takes about as long
+# as its longest group: release, package and windows share the folders
+# build/ and build-windows/, so they run one after another in one group;
+# every other stage is a group of its own. Each group's output is kept and
+# shown whole once all have ended, in the order of the groups.
+if (($# == 0)); then
+  groups=("release package windows" sanitize tidy fuzz reproducible)
+  group_pids=()
+  started=$SECONDS
+  for i in "${!groups[@]}"; do
+    read -r -a group_stages <<<"${groups[$i]}"
+    bash "$root/scripts/check.sh" "${group_stages[@]}" >"$work/group-$i.log" 2>&1 &
+    group_pids+=($!)
+    background+=($!)
+  done
+  failed=()
+  for i in "${!groups[@]}"; do
+    wait "${group_pids[$i]}" || failed+=("${groups[$i]}")
+  done
+  background=()
+  for i in "${!groups[@]}"; do cat "$work/group-$i.log"; done
+  if ((${#failed[@]})); then
+    stage="${failed[*]}"
+    exit 1
+  fi
+  printf '\n==== all %d groups passed, side by side, in %d s\n' "${#groups[@]}" $((SECONDS - started))
+  exit 0
+fi
 
 declare -A titles=(
   [release]="release build and tests"

@@ -3,7 +3,7 @@
 #
 #   bash scripts/check.sh [STAGE...]
 #
-# Without a stage, every stage, side by side in five groups (see below);
+# Without a stage, every stage, side by side in six groups (see below);
 # with stages named, those, one after another in the order given. Each stage
 # configures and builds what it needs, so that any of them runs alone in a
 # fresh clone.
@@ -116,8 +116,8 @@ fi
 
 # The configurations are CMakePresets.json's; the checks add warnings as
 # errors, which a user's build leaves off. Benchmarks are opt-in for users.
-configure_release() { cmake --preset release -DVELDO_WERROR=ON -DVELDO_BUILD_BENCH=ON; }
-configure_windows() { cmake --preset windows -DVELDO_WERROR=ON; }
+configure_release() { cmake --preset release -DVELDO_WERROR=ON -DVELDO_BUILD_BENCH=ON "$@"; }
+configure_windows() { cmake --preset windows -DVELDO_WERROR=ON "$@"; }
 
 package() { # build folder, generator: the package lands in the build folder
   # A package of another version left there would be taken for this one.
@@ -200,7 +200,7 @@ check_msi() { # .msi, the zip of the same build
   for text in veldo.exe README.txt LICENSE.txt; do
     cmp "$files/VELDO/$text" "$zipped/$(basename "$2" .zip)/$text"
   done
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$1")/CMakeCache.txt")
   # Three numbers, which are all that Windows Installer compares.
   while [[ $version =~ ^[0-9]+(\.[0-9]+)?$ ]]; do version+=.0; done
   # Each row: the table, then the first fields of a row it must hold.
@@ -310,12 +310,15 @@ stage_fuzz() {
 }
 
 stage_package() {
-  # As the README has it: the program's target alone, then cpack.
-  configure_release >/dev/null
-  cmake --build build --target veldo
-  package build DEB
+  # As the README has it: the program's target alone, then cpack. In
+  # folders of its own, so that it can run beside the release and windows
+  # stages, which build in build/ and build-windows/.
+  local linux=build-package windows=build-package-windows
+  configure_release -B "$linux" >/dev/null
+  cmake --build "$linux" --target veldo
+  package "$linux" DEB
   local deb wanted listed zip
-  deb=$(echo build/veldo_*.deb)
+  deb=$(echo "$linux"/veldo_*.deb)
   dpkg-deb --field "$deb" Package Version Architecture Section Depends
   # Exactly these files; the lintian override only for a program that loads
   # no shared library.
@@ -329,7 +332,7 @@ stage_package() {
   for size in 16 22 24 32 48 64 128 256; do
     wanted+=("./usr/share/icons/hicolor/${size}x$size/apps/org.example.veldo.png")
   done
-  readelf --dynamic build/veldo | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
+  readelf --dynamic "$linux/veldo" | grep -q '(NEEDED)' || wanted+=(./usr/share/lintian/overrides/veldo)
   listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
   if [[ $listed != "$(printf '%s\n' "${wanted[@]}" | LC_ALL=C sort)" ]]; then
     printf '%s holds\n%s\ninstead of\n' "$deb" "$listed" >&2
@@ -337,18 +340,18 @@ stage_package() {
     return 1
   fi
   lintian --fail-on error,warning "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
-  mandoc -T lint -W all build/man/en/veldo.1 build/man/it/veldo.1
+  mandoc -T lint -W all "$linux/man/en/veldo.1" "$linux/man/it/veldo.1"
   echo "$deb: lintian and mandoc have nothing to say"
   check_desktop "$deb"
 
-  configure_windows >/dev/null
-  cmake --build build-windows --target veldo
-  package build-windows ZIP
-  zip=$(echo build-windows/veldo-*-win64.zip)
+  configure_windows -B "$windows" >/dev/null
+  cmake --build "$windows" --target veldo
+  package "$windows" ZIP
+  zip=$(echo "$windows"/veldo-*-win64.zip)
   check_zip "$zip"
-  rm -f build-windows/veldo-*-win64.msi
-  cmake --build build-windows --target veldo_msi
-  check_msi build-windows/veldo-*-win64.msi "$zip"
+  rm -f "$windows"/veldo-*-win64.msi
+  cmake --build "$windows" --target veldo_msi
+  check_msi "$windows"/veldo-*-win64.msi "$zip"
 }
 
 copy_sources() { # destination, extra tar options
@@ -476,7 +479,7 @@ check_resources() { # .exe
       return 1
     fi
   done
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$1")/CMakeCache.txt")
   # The version's strings are UTF-16: one field a line once decoded.
   strings=$(wrestool -x --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 |
     tr -c '[:print:]' '\n' | grep -v '^$' | tr '\n' '|')
@@ -589,12 +592,12 @@ check_installer_under_wine() { # .msi
 
 # Without a stage named, the stages run side by side in five groups, each a
 # run of this script of its own, so that the whole check takes about as long
-# as its longest group: release, package and windows share the folders
-# build/ and build-windows/, so they run one after another in one group;
-# every other stage is a group of its own. Each group's output is kept and
+# as its longest group: release and windows share the folder build/, so
+# they run one after another in one group; every other stage is a group of
+# its own. Each group's output is kept and
 # shown whole once all have ended, in the order of the groups.
 if (($# == 0)); then
-  groups=("release package windows" sanitize tidy fuzz reproducible)
+  groups=("release windows" package sanitize tidy fuzz reproducible)
   group_pids=()
   started=$SECONDS
   for i in "${!groups[@]}"; do

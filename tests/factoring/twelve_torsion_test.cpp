@@ -10,34 +10,17 @@
 #include "factoring/ecm_residues.hpp"
 #include "factoring/montgomery.hpp"
 #include "factoring/twelve_torsion.hpp"
+#include "tests/factoring/reference_curve.hpp"
 #include "tests/support/reference_pow_mod.hpp"
 #include "tests/support/reference_prime.hpp"
 
 namespace veldo {
 namespace {
 
+using test_support::points_on_curve_through;
 using test_support::reference_is_prime;
 using test_support::reference_mul_mod;
 using test_support::reference_pow_mod;
-
-// The number of points of B y^2 = x^3 + A x^2 + x over the field of p
-// elements, for the B whose curve holds the point with x = x0: p + 1 plus
-// chi(B) times the sum of chi(x^3 + A x^2 + x), with chi the quadratic
-// character, and chi(B) = chi(x0^3 + A x0^2 + x0). Returns 0 when x0 is a
-// point of order 2, where that character says nothing.
-std::uint64_t points_on_curve_through(std::uint64_t a, std::uint64_t x0, std::uint64_t p) {
-  std::vector<int> chi(p, -1);
-  chi[0] = 0;
-  for (std::uint64_t y = 1; y < p; ++y) chi[reference_mul_mod(y, y, p)] = 1;
-  const auto f = [&](std::uint64_t x) {
-    const std::uint64_t x2 = reference_mul_mod(x, x, p);
-    return (reference_mul_mod(x2, x, p) + reference_mul_mod(a, x2, p) + x) % p;
-  };
-  if (chi[f(x0)] == 0) return 0;
-  std::int64_t sum = 0;
-  for (std::uint64_t x = 0; x < p; ++x) sum += chi[f(x)];
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(p + 1) + chi[f(x0)] * sum);
-}
 
 // For the residues of Form.
 template <typename Form>

@@ -6,6 +6,7 @@
 
 #include "factoring/baillie_psw.hpp"
 #include "factoring/ecm.hpp"
+#include "factoring/fermat.hpp"
 #include "factoring/integer_root.hpp"
 #include "factoring/montgomery.hpp"
 #include "factoring/pollard_brent.hpp"
@@ -25,6 +26,11 @@ constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 37;
 // negligible probability; the fallback keeps the split certain.
 constexpr int kEcmCurves = 400;
 
+// Fermat's steps that every part gets first: they split at once the
+// products of two factors within about 6 n^(1/4) of each other, which rho
+// and ECM take the longest on, for a few square-root tests.
+constexpr int kFermatSteps = 4;
+
 // The last round of the short rho search that a part left by a split gets
 // before ECM: about 500 steps of each walk, which find most primes below
 // 2^16.
@@ -38,6 +44,7 @@ constexpr std::uint64_t kLeftoverRhoRound = 128;
 // two large primes, never pays for that walk.
 std::uint64_t find_divisor(std::uint64_t n, bool left_by_split) {
   std::uint64_t factor = 0;
+  if (fermat_find_factor(n, kFermatSteps, factor)) return factor;
   if (n <= kEcmThreshold) return pollard_brent_find_factor(n);
   if (left_by_split && n < kUnreducedBound &&
       pollard_brent_try_factor(n, kLeftoverRhoRound, factor)) {

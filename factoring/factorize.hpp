@@ -7,9 +7,9 @@
 // near the square root (fermat.hpp), and a split by ECM (cofactors above
 // 2^37, with bounds chosen by their size) or Pollard-Brent rho (smaller
 // ones, and as the fallback should ECM give up), until every part is
-// prime. A part that
-// a split left composite first gets a short rho search, which finds the
-// primes of 2^10 to 2^16 that such parts often hold.
+// prime. A part that a split left composite first gets a short rho
+// search, which finds the primes of 2^10 to 2^16 that such parts often
+// hold.
 // Cost: one multiplication per prime below 1024 (172 primes); a cofactor's
 // split costs O(p^(1/2)) products by rho for its smallest prime p, or a few
 // dozen ECM curves of O(B1 + B2) products each, whichever is used; each

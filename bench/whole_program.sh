@@ -32,7 +32,7 @@ done
 
 other=()
 if [[ -n $against_program ]]; then
-  other=(--against "$against_program" --against-name "$(basename "$against_program")")
+  other=(--against "$against_program" --against-name "$against_program")
 elif [[ $against != none ]]; then
   echo "building the program of $against (bench/build_at_commit.sh)" >&2
   path=$("$(dirname "$0")/build_at_commit.sh" "$against" | tail -n 1)

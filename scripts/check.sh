@@ -412,11 +412,12 @@ stage_reproducible() {
 stage_windows() {
   configure_windows
   cmake --build --preset windows
-  # clang-tidy over the Windows console and the Windows test launcher, parsed
-  # for the MinGW-w64 target with the cross compiler's C++ library.
-  local mingw_cxx source i tidy_failed=0 tidy_runs=()
+  # clang-tidy over the Windows console and the Windows test launchers,
+  # parsed for the MinGW-w64 target with the cross compiler's C++ library:
+  # one clang-tidy per file, each parsing the whole of windows.h, all of
+  # them beside the rest of the stage, waited for at its end.
+  local mingw_cxx source i failed=0 tidy_runs=()
   mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
-  # One clang-tidy per file, all at once: each parses the whole of windows.h.
   local windows_sources=(console/windows/*.cpp tests/support/process/start_without_handles.cpp
     tests/support/process/start_with_keys_down.cpp)
   for source in "${windows_sources[@]}"; do
@@ -424,14 +425,8 @@ stage_windows() {
       -isystem "$mingw_cxx" -isystem "$mingw_cxx/x86_64-w64-mingw32" -isystem "$mingw_cxx/backward" \
       >"$work/tidy-$(basename "$source").log" 2>&1 &
     tidy_runs+=($!)
+    background+=($!)
   done
-  for i in "${!tidy_runs[@]}"; do
-    if ! wait "${tidy_runs[$i]}"; then
-      cat "$work/tidy-$(basename "${windows_sources[$i]}").log"
-      tidy_failed=1
-    fi
-  done
-  ((tidy_failed == 0))
   # The pipe tests of the release build drive veldo.exe.
   configure_release >/dev/null
   cmake --build --preset release --target program_tests
@@ -453,19 +448,46 @@ stage_windows() {
   "$wineserver" -w
   "$wineserver" -p >build-windows/wineserver.log 2>&1
   "${no_aslr[@]}" "$loader" wineboot -i >build-windows/wineboot.log 2>&1
-  "${no_aslr[@]}" ctest --preset windows --timeout 600 --parallel "$jobs"
-  # The same pipe tests as in the release stage, against veldo.exe: the
-  # expected bytes with a CR before every LF, the same exit statuses.
-  VELDO_PROGRAM=$root/build-windows/veldo.exe "${no_aslr[@]}" \
-    ctest --preset release --timeout 600 --parallel "$jobs" --no-tests=error \
-    -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen|CommandLine)[./]'
-  "${no_aslr[@]}" bash tests/program/windows_console_test.sh build-windows/veldo.exe
-  check_resources build-windows/veldo.exe
-  cmake --build build-windows --target veldo_msi
-  check_installer_under_wine build-windows/veldo-*-win64.msi
+  # Four parts side by side under the one server, each with a log of its
+  # own that is shown in full, in this order, once all have ended: the unit
+  # tests; the same pipe tests as in the release stage, against veldo.exe
+  # (the expected bytes with a CR before every LF, the same exit statuses);
+  # the console test at a tmux pane; the resources and the installer, which
+  # installs into the prefix's Program Files, apart from the program the
+  # others run.
+  windows_unit_tests() { "${no_aslr[@]}" ctest --preset windows --timeout 600 --parallel "$jobs"; }
+  windows_pipe_tests() {
+    VELDO_PROGRAM=$root/build-windows/veldo.exe "${no_aslr[@]}" \
+      ctest --preset release --timeout 600 --parallel "$jobs" --no-tests=error \
+      -R '^(ProgramThroughPipes|HostileInput|HostileStreams|TitleScreen|CommandLine)[./]'
+  }
+  windows_console() { "${no_aslr[@]}" bash tests/program/windows_console_test.sh build-windows/veldo.exe; }
+  windows_installer() {
+    check_resources build-windows/veldo.exe
+    cmake --build build-windows --target veldo_msi
+    check_installer_under_wine build-windows/veldo-*-win64.msi
+  }
+  local part parts=(windows_unit_tests windows_pipe_tests windows_console windows_installer) runs=()
+  for part in "${parts[@]}"; do
+    (set -e; "$part") >"$work/$part.log" 2>&1 &
+    runs+=($!)
+    background+=($!)
+  done
+  for i in "${!parts[@]}"; do
+    wait "${runs[$i]}" || { failed=1; printf 'FAILED: %s\n' "${parts[$i]}" >>"$work/${parts[$i]}.log"; }
+  done
+  for part in "${parts[@]}"; do cat "$work/$part.log"; done
+  for i in "${!tidy_runs[@]}"; do
+    if ! wait "${tidy_runs[$i]}"; then
+      cat "$work/tidy-$(basename "${windows_sources[$i]}").log"
+      failed=1
+    fi
+  done
+  background=()
   "$wineserver" -k || true
   "$wineserver" -w
   wineserver=""
+  ((failed == 0))
 }
 
 # veldo.exe as Explorer sees it: a version resource with the project's

@@ -160,8 +160,27 @@ INSTANTIATE_TEST_SUITE_P(HostileInput, AnyBytes, testing::ValuesIn(kBytesCases),
 // One byte after a digit, for every byte value, before a CR LF line end: only
 // a digit or a line feed (which ends the line "1" there) leaves a number. A CR
 // is part of the line end only right before the LF, so "1\r\r\n" is rejected.
-TEST(HostileInput, EveryByteAfterADigit) {
-  for (unsigned b = 0; b <= 0xff; ++b) {
+// Sixteen rows of sixteen bytes, which run side by side: each byte is a run
+// of its own, and under Wine a run costs most of a second.
+struct ByteRange {
+  std::string name;
+  unsigned first;  // the bytes first .. first + 15
+};
+
+std::vector<ByteRange> byte_ranges() {
+  std::vector<ByteRange> ranges;
+  const char* const digits = "0123456789ABCDEF";
+  for (unsigned first = 0; first <= 0xf0; first += 16) {
+    ranges.push_back(
+        {std::string("bytes ") + digits[first / 16] + "0 to " + digits[first / 16] + "F", first});
+  }
+  return ranges;
+}
+
+class EveryByte : public testing::TestWithParam<ByteRange> {};
+
+TEST_P(EveryByte, AfterADigitIsANumberOnlyIfADigitOrALineFeed) {
+  for (unsigned b = GetParam().first; b < GetParam().first + 16; ++b) {
     SCOPED_TRACE("byte " + std::to_string(b));
     const char byte = static_cast<char>(b);
     const ProgramResult result = run_program_on(std::string("1") + byte + "\r\n");
@@ -169,6 +188,9 @@ TEST(HostileInput, EveryByteAfterADigit) {
     expect_clean_end(result, accepted ? 0 : 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, EveryByte, testing::ValuesIn(byte_ranges()),
+                         test_support::RowName());
 
 // The peak resident set of a run that keeps no line at all, plus room for
 // the 64 KiB reads and the allocator's slack; a line kept whole would

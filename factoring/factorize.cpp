@@ -16,11 +16,12 @@ namespace veldo {
 namespace {
 
 // Cofactors above this go to ECM first: below it rho's n^(1/4) walk is
-// shorter than ECM's curves. On products of two primes of equal size the
-// two take the same time near 2^37; random cofactors, whose smallest prime
-// is mostly far below n^(1/2), favour rho further still, but balanced
-// products of 38 bits and more would pay for it (doc/performance.md).
-constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 37;
+// shorter than ECM's curves, or costs less in a run. On products of two
+// primes of equal size the two take the same time near 2^37 once their
+// code is in the caches, but a run factors one number, and ECM's first
+// call reads several times the code and tables that rho's does, which
+// moves the crossover of a first call to 2^40 (doc/performance.md).
+constexpr std::uint64_t kEcmThreshold = std::uint64_t{1} << 40;
 
 // Curves tried before rho takes over. ECM fails this often only with
 // negligible probability; the fallback keeps the split certain.

@@ -5,7 +5,7 @@
 // left, the primality test (baillie_psw.hpp), exact tests for squares,
 // cubes and fifth powers, a few steps of Fermat's method for two factors
 // near the square root (fermat.hpp), and a split by ECM (cofactors above
-// 2^37, with bounds chosen by their size) or Pollard-Brent rho (smaller
+// 2^40, with bounds chosen by their size) or Pollard-Brent rho (smaller
 // ones, and as the fallback should ECM give up), until every part is
 // prime. A part that a split left composite first gets a short rho
 // search, which finds the primes of 2^10 to 2^16 that such parts often

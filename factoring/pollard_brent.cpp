@@ -12,7 +12,7 @@ namespace veldo {
 namespace {
 
 // Differences multiplied together before one gcd. Rho serves cofactors
-// below 2^37, whose walks close within a few hundred steps, so a longer
+// below 2^40, whose walks close within a thousand steps or so, so a longer
 // batch overshoots the cycle by more than the gcds it saves
 // (doc/performance.md).
 constexpr std::uint64_t kBatch = 32;

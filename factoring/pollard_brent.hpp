@@ -14,7 +14,9 @@
 // independent of one another; expected O(n^(1/4)).
 // Why: it is short, and its few settings (the batch, the first round, two
 // walks) hold across the sizes it serves; it splits cofactors up to about
-// 37 bits faster than ECM does, and backs ECM up for larger ones.
+// 37 bits faster than ECM does once both are in the caches, and up to 40
+// bits in a run's first call, whose cost its small code keeps low; and it
+// backs ECM up for larger ones.
 
 #include <cstdint>
 

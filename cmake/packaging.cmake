@@ -184,7 +184,8 @@ else()
   foreach(link IN LISTS links)
     string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\1" label "${link}")
     string(REGEX REPLACE "^\\[(.*)\\]\\((.*)\\)$" "\\2" target "${link}")
-    if(target MATCHES "^[a-z]+:" OR target STREQUAL "doc/title-screen.png")
+    if(target MATCHES "^[a-z]+:" OR target STREQUAL "doc/title-screen.png" OR
+       target STREQUAL "doc/desktop-launch.png")
       continue()
     elseif(label STREQUAL target)
       set(plain "`${target}`")
@@ -198,9 +199,9 @@ else()
   file(REMOVE ${readme}.new)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
   install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT readme)
-  # Where README.md's link to it leads.
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/title-screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
-          COMPONENT readme)
+  # Where README.md's links to them lead.
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/title-screen.png ${PROJECT_SOURCE_DIR}/doc/desktop-launch.png
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT readme)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT licence)
 

@@ -323,6 +323,7 @@ stage_package() {
   # Exactly these files; the lintian override only for a program that loads
   # no shared library.
   wanted=(./usr/bin/veldo ./usr/share/doc/veldo/README.md ./usr/share/doc/veldo/doc/title-screen.png
+    ./usr/share/doc/veldo/doc/desktop-launch.png
     ./usr/share/doc/veldo/changelog.gz ./usr/share/doc/veldo/copyright
     ./usr/share/man/it/man1/veldo.1.gz ./usr/share/man/man1/veldo.1.gz
     ./usr/share/applications/org.example.veldo.desktop

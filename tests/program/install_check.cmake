@@ -17,6 +17,7 @@ list(APPEND expected
     share/icons/hicolor/scalable/apps/org.example.veldo.svg
     share/doc/veldo/LICENSE
     share/doc/veldo/README.md
+    share/doc/veldo/doc/desktop-launch.png
     share/doc/veldo/doc/title-screen.png
     share/man/it/man1/veldo.1.gz
     share/man/man1/veldo.1.gz

@@ -187,6 +187,12 @@ int main(int argc, char** argv) {
     }
   }
   if (against_name.empty()) against_name = against;
+  // Runs are told apart by their names: the other build named as this one
+  // would be taken for it, and this build timed twice.
+  if (!against.empty() && against_name == "veldo") {
+    std::fprintf(stderr, "veldo_spawn_timer: the other build cannot be named veldo\n");
+    return 2;
+  }
 
   char directory_template[] = "/tmp/veldo_spawn_timer.XXXXXX";
   if (::mkdtemp(directory_template) == nullptr) fail("mkdtemp");

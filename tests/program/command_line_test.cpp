@@ -17,6 +17,7 @@
 #include "tests/support/process/program_run.hpp"
 #include "tests/support/process/program_under_test.hpp"
 #include "tests/support/process/pty_run.hpp"
+#include "tests/support/program_texts.hpp"
 #include "tests/support/test_name.hpp"
 
 #ifndef VELDO_VERSION
@@ -26,39 +27,10 @@
 namespace veldo {
 namespace {
 
+using test_support::kHelpText;
+using test_support::kVersionText;
 using test_support::ProgramResult;
 using test_support::ProgramRun;
-
-const std::string kVersion = "VELDO " VELDO_VERSION
-                             "\n"
-                             "Copyright 2025-2026 The VELDO developers\n"
-                             "Licenza: MIT\n";
-
-const std::string kHelp =
-    "Uso: veldo\n"
-    "     veldo --help | --version\n"
-    "\n"
-    "VELDO chiede un intero positivo N minore di 9.000.000.000.000.000.000 ed\n"
-    "elenca tutte le sue scomposizioni in due fattori, N = a x b con 2 <= a <= b,\n"
-    "in ordine crescente di a + b, e il loro riepilogo, oppure il verdetto\n"
-    "NUMERO PRIMO! quando non ne trova nessuna. Un numero per ogni esecuzione.\n"
-    "\n"
-    "Il numero si digita alla richiesta e si conferma con Invio. Con lo standard\n"
-    "input su una pipe o un file, la prima riga porta il numero e nessuna pausa\n"
-    "attende un tasto.\n"
-    "\n"
-    "Opzioni:\n"
-    "  --help     questo aiuto (su Windows anche veldo.exe /?)\n"
-    "  --version  nome, versione e licenza\n"
-    "\n"
-    "Stato di uscita:\n"
-    "  0  scomposizione eseguita (anche di un numero primo)\n"
-    "  1  riga rifiutata (ERRORE DI INPUT!) o argomento non riconosciuto\n"
-    "  2  scrittura sullo standard output non riuscita\n"
-    "Gli altri (un lettore dell'output che se ne va, un segnale) nel manuale.\n"
-    "\n"
-    "Manuale: man veldo (in italiano: man -L it veldo); su Windows README.txt,\n"
-    "accanto a veldo.exe.\n";
 
 // The line of a refused argument, its line end left out; `shown` is the
 // argument as the line quotes it.
@@ -82,9 +54,9 @@ struct ArgumentCase {
 };
 
 const std::vector<ArgumentCase> kArgumentCases = {
-    {"version", {"--version"}, kVersion, "", 0},
-    {"help", {"--help"}, kHelp, "", 0},
-    {"the Windows help switch", {"/?"}, kHelp, "", 0, Platforms::windows_only},
+    {"version", {"--version"}, kVersionText, "", 0},
+    {"help", {"--help"}, kHelpText, "", 0},
+    {"the Windows help switch", {"/?"}, kHelpText, "", 0, Platforms::windows_only},
     {"the Windows help switch is a path under Linux",
      {"/?"},
      "",
@@ -183,7 +155,7 @@ std::string at_terminal(std::string_view text) {
 }
 
 const std::vector<TerminalCase> kTerminalCases = {
-    {"version", "--version", at_terminal(kVersion), 0},
+    {"version", "--version", at_terminal(kVersionText), 0},
     {"a refused argument", "12", at_terminal(unknown("12") + "\n"), 1},
 };
 

@@ -37,6 +37,39 @@ inline std::string heading(const std::string& n) {
   return "\n\n Inizio scomposizione del numero " + n + " in DUE FATTORI" + kShortRule;
 }
 
+// The answers to --version and --help. The version is the project's,
+// VELDO_VERSION, which the build defines for the tests that include this.
+inline const std::string kVersionText = "VELDO " VELDO_VERSION
+                                        "\n"
+                                        "Copyright 2025-2026 The VELDO developers\n"
+                                        "Licenza: MIT\n";
+
+inline const std::string kHelpText =
+    "Uso: veldo\n"
+    "     veldo --help | --version\n"
+    "\n"
+    "VELDO chiede un intero positivo N minore di 9.000.000.000.000.000.000 ed\n"
+    "elenca tutte le sue scomposizioni in due fattori, N = a x b con 2 <= a <= b,\n"
+    "in ordine crescente di a + b, e il loro riepilogo, oppure il verdetto\n"
+    "NUMERO PRIMO! quando non ne trova nessuna. Un numero per ogni esecuzione.\n"
+    "\n"
+    "Il numero si digita alla richiesta e si conferma con Invio. Con lo standard\n"
+    "input su una pipe o un file, la prima riga porta il numero e nessuna pausa\n"
+    "attende un tasto.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --help     questo aiuto (su Windows anche veldo.exe /?)\n"
+    "  --version  nome, versione e licenza\n"
+    "\n"
+    "Stato di uscita:\n"
+    "  0  scomposizione eseguita (anche di un numero primo)\n"
+    "  1  riga rifiutata (ERRORE DI INPUT!) o argomento non riconosciuto\n"
+    "  2  scrittura sullo standard output non riuscita\n"
+    "Gli altri (un lettore dell'output che se ne va, un segnale) nel manuale.\n"
+    "\n"
+    "Manuale: man veldo (in italiano: man -L it veldo); su Windows README.txt,\n"
+    "accanto a veldo.exe.\n";
+
 // What the program wrote after its prompt; a text that says so when the
 // output holds no prompt, which then fails the comparison it is in.
 inline std::string after_prompt(const std::string& output) {

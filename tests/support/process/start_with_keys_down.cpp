@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "run_to_exit.hpp"
+
 namespace {
 
 // The PC keyboard's scan codes (set 1), written out: MapVirtualKeyW would
@@ -54,16 +56,6 @@ int wmain(int argc, wchar_t** argv) {
       written != presses.size()) {
     return 126;
   }
-  std::wstring command_line = L"\"" + std::wstring(argv[2]) + L"\"";
   STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &process) == 0) {
-    return 126;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 126;
-  GetExitCodeProcess(process.hProcess, &status);
-  return static_cast<int>(status);
+  return run_to_exit(argv[2], startup);
 }

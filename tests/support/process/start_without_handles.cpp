@@ -15,25 +15,17 @@
 
 #include <string>
 
+#include "run_to_exit.hpp"
+
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 125;
   const std::wstring missing = argv[1];
-  std::wstring command_line = L"\"" + std::wstring(argv[2]) + L"\"";
   STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput =
       missing.find(L'i') != std::wstring::npos ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput =
       missing.find(L'o') != std::wstring::npos ? nullptr : GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &process) == 0) {
-    return 126;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 126;
-  GetExitCodeProcess(process.hProcess, &status);
-  return static_cast<int>(status);
+  return run_to_exit(argv[2], startup);
 }

@@ -39,12 +39,24 @@ elif [[ $against != none ]]; then
   other=(--against "$path" --against-name "$against")
 fi
 
-"$timer" --rounds "$rounds" --program "$program" --empty "$build/bench/veldo_empty_program" \
+# Both programs run from copies written alike into one scratch folder. How
+# a file came to be in the page cache moves the cost of starting it: the
+# same binary written by the linker and written by cp were 0.476 and
+# 0.427 ms at N = 12 in one run, a gap larger than any this table looks
+# for.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$program" "$scratch/veldo"
+if ((${#other[@]})); then
+  cp "${other[1]}" "$scratch/other-veldo"
+  other[1]="$scratch/other-veldo"
+fi
+
+"$timer" --rounds "$rounds" --program "$scratch/veldo" --empty "$build/bench/veldo_empty_program" \
   "${other[@]}"
 
 most_divisors=8976124847866176000
-input=$(mktemp)
-trap 'rm -f "$input"' EXIT
+input="$scratch/input"
 printf '%s\n' "$most_divisors" > "$input"
 if command -v strace > /dev/null; then
   summary=$(strace -c -f "$program" < "$input" 2>&1 > /dev/null)

@@ -39,7 +39,7 @@ enum class Arithmetic { kExact, kLazy };
 // and Lazy doubles the square, below 4n. A bit costs one product and a
 // shift.
 template <Arithmetic kArithmetic>
-bool is_strong_probable_prime_to_two(const Montgomery& m) {
+[[gnu::hot]] bool is_strong_probable_prime_to_two(const Montgomery& m) {
   const std::uint64_t n = m.n;
   const int twos = std::countr_zero(n - 1);
   const std::uint64_t odd = (n - 1) >> twos;
@@ -130,7 +130,7 @@ std::pair<std::uint64_t, int> first_lucas_symbol(std::uint64_t n) {
 // compiler. Precondition: n odd and n >= 2^32, far above every P^2 - 4 the
 // search reaches (for a non-square n it ends within a few dozen values of
 // P).
-std::uint64_t lucas_parameter(std::uint64_t n) {
+[[gnu::hot]] std::uint64_t lucas_parameter(std::uint64_t n) {
   const auto [last, last_symbol] = first_lucas_symbol<3, 4, 5, 6, 7, 8, 9, 10, 11, 12>(n);
   if (last_symbol != 1) return last_symbol == -1 ? last : 0;
   for (std::uint64_t p = last + 1;; ++p) {
@@ -152,7 +152,7 @@ std::uint64_t lucas_parameter(std::uint64_t n) {
 // its high word (mont_mul_plus), which keeps the pair in (0, 3n).
 // Precondition: P < n.
 template <Arithmetic kArithmetic>
-bool is_extra_strong_lucas_probable_prime(const Montgomery& m, std::uint64_t p) {
+[[gnu::hot]] bool is_extra_strong_lucas_probable_prime(const Montgomery& m, std::uint64_t p) {
   const std::uint64_t n = m.n;
   const int s = std::countr_zero(n + 1);  // n < 2^63: no wrap
   const std::uint64_t d = (n + 1) >> s;
@@ -202,7 +202,7 @@ bool is_extra_strong_lucas_probable_prime(const Montgomery& m, std::uint64_t p) 
 // Baillie-PSW from 2^32 on: base 2 first, which most composites fail at
 // once, then the Lucas test, which only the numbers that pass it pay for.
 template <Arithmetic kArithmetic>
-bool is_baillie_psw_probable_prime(const Montgomery& m) {
+[[gnu::hot]] bool is_baillie_psw_probable_prime(const Montgomery& m) {
   if (!is_strong_probable_prime_to_two<kArithmetic>(m)) return false;
   const std::uint64_t p = lucas_parameter(m.n);
   return p != 0 && is_extra_strong_lucas_probable_prime<kArithmetic>(m, p);
@@ -210,7 +210,7 @@ bool is_baillie_psw_probable_prime(const Montgomery& m) {
 
 }  // namespace
 
-bool is_prime(std::uint64_t n) {
+[[gnu::hot]] bool is_prime(std::uint64_t n) {
   assert(n < (std::uint64_t{1} << 63));
   if (n < 2) return false;
   if (n % 2 == 0) return n == 2;

@@ -40,8 +40,8 @@ inline constexpr std::size_t kMaxBatchInverse = 128;
 // gives of a plain value back into Montgomery form.
 // Precondition: Chains <= count <= kMaxBatchInverse.
 template <std::size_t Chains, typename F>
-std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
-                         std::size_t count) {
+[[gnu::hot]] std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
+                                      std::size_t count) {
   static_assert(Chains >= 1);
   assert(count >= Chains && count <= kMaxBatchInverse);
   // prefix[i] = the product of the values of i's chain up to i. Both

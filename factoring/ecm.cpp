@@ -133,8 +133,8 @@ template <std::size_t L, typename F>
 // is a few hundred bytes whatever the bounds; the slots live in memory,
 // where each step reads its operands from the first level of the cache.
 template <std::size_t L, typename F>
-[[gnu::noinline]] void run_steps(const F& f, const Lanes<L>& a24, const ChainStep* steps,
-                                 std::size_t count, Points<L>* slots) {
+[[gnu::noinline, gnu::hot]] void run_steps(const F& f, const Lanes<L>& a24, const ChainStep* steps,
+                                           std::size_t count, Points<L>* slots) {
   for (std::size_t i = 0; i < count; ++i) {
     const ChainStep step = steps[i];
     slots[step.to] = step.doubling ? doubled(f, a24, slots[step.x])
@@ -159,7 +159,7 @@ constexpr std::uint64_t kNothing = 1;
 // to each curve's own value when together they hold every prime of n (one
 // curve found p, another q). Returns a proper factor or kNothing.
 template <std::size_t L, typename F>
-std::uint64_t factor_of_values(std::uint64_t n, const F& f, const Lanes<L>& values) {
+[[gnu::hot]] std::uint64_t factor_of_values(std::uint64_t n, const F& f, const Lanes<L>& values) {
   std::uint64_t all = values[0];
   for (std::size_t l = 1; l < L; ++l) all = f.mul(all, values[l]);
   // A product in Montgomery form is the plain one times R, prime to n.
@@ -270,8 +270,9 @@ std::uint64_t pair_products(std::uint64_t n, const F& f, const StageValues<L>& x
 // z = 1 by one shared inversion, so that each pair then costs one
 // subtraction and one product. Returns a proper factor or kNothing.
 template <std::size_t L, typename F>
-std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed, const Lanes<L>& a24,
-                     const Points<L>& q, const EcmBounds& bounds) {
+[[gnu::hot]] std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed,
+                                  const Lanes<L>& a24, const Points<L>& q,
+                                  const EcmBounds& bounds) {
   StagePoints<L> points;  // only the slots the chain writes are read
   points[0] = q;
   run_steps(f, a24, bounds.stage_two, bounds.stage_two_steps, points.data());
@@ -328,7 +329,7 @@ bool run_curves(const F& f, int curves, const EcmBounds* first, const EcmBounds&
 
 }  // namespace
 
-bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
+[[gnu::hot]] bool ecm_find_factor(std::uint64_t n, int curves, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   const Montgomery m = make_montgomery(n);
   const int bits = static_cast<int>(std::bit_width(n));

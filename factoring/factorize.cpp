@@ -43,7 +43,7 @@ constexpr std::uint64_t kLeftoverRhoRound = 128;
 // often of 2^10 to 2^16, which a short rho walk finds for a fraction of
 // ECM's bounds for the size of n. A whole cofactor, such as a product of
 // two large primes, never pays for that walk.
-std::uint64_t find_divisor(std::uint64_t n, bool left_by_split) {
+[[gnu::hot]] std::uint64_t find_divisor(std::uint64_t n, bool left_by_split) {
   std::uint64_t factor = 0;
   if (fermat_find_factor(n, kFermatSteps, factor)) return factor;
   if (n <= kEcmThreshold) return pollard_brent_find_factor(n);
@@ -80,7 +80,7 @@ struct PendingPower {
 
 }  // namespace
 
-Factorization factorize(std::uint64_t n) {
+[[gnu::hot]] Factorization factorize(std::uint64_t n) {
   assert(n >= 1 && n < (std::uint64_t{1} << 63));
   // Only powers[0, count) are ever read (the invariant of Factorization),
   // so the rest is left unwritten: for a small number, zeroing its 240

@@ -6,7 +6,7 @@
 
 namespace veldo {
 
-bool fermat_find_factor(std::uint64_t n, int steps, std::uint64_t& factor) {
+[[gnu::hot]] bool fermat_find_factor(std::uint64_t n, int steps, std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   // n is no square, so ceil(sqrt(n)) is floor(sqrt(n)) + 1; it is below
   // 2^31.5 + 1, and so are the few a after it, whose squares fit in 64 bits.

@@ -72,7 +72,7 @@ bool passes(std::uint64_t n, const std::array<ResidueFilter, N>& filters) {
 
 }  // namespace
 
-std::uint64_t integer_sqrt(std::uint64_t n) {
+[[gnu::hot]] std::uint64_t integer_sqrt(std::uint64_t n) {
   // The binary64 root is within a few units of the true one for every 64-bit
   // n; the loops below make it exact. The estimate can reach 2^32, whose
   // square needs 128 bits.
@@ -83,7 +83,7 @@ std::uint64_t integer_sqrt(std::uint64_t n) {
   return r;
 }
 
-std::uint64_t integer_root(std::uint64_t n, int k) {
+[[gnu::hot]] std::uint64_t integer_root(std::uint64_t n, int k) {
   assert(k >= 1);
   if (k == 1 || n < 2) return n;
   if (k == 2) return integer_sqrt(n);
@@ -97,7 +97,7 @@ std::uint64_t integer_root(std::uint64_t n, int k) {
   return integer_root_from(n, k, std::uint64_t{1} << ((bits + k - 1) / k));
 }
 
-bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {
+[[gnu::hot]] bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {
   // A square is 0, 1, 4 or 9 modulo 16: this rejects three numbers in four
   // before any root is taken.
   constexpr std::uint16_t kSquaresMod16 = (1u << 0) | (1u << 1) | (1u << 4) | (1u << 9);
@@ -108,7 +108,7 @@ bool is_perfect_square(std::uint64_t n, std::uint64_t& root) {
   return true;
 }
 
-bool is_perfect_power(std::uint64_t n, int k, std::uint64_t& root) {
+[[gnu::hot]] bool is_perfect_power(std::uint64_t n, int k, std::uint64_t& root) {
   assert(k == 2 || k == 3 || k == 5);
   if (k == 2) return is_perfect_square(n, root);
   if (!passes(n, k == 3 ? kCubeFilters : kFifthPowerFilters)) return false;

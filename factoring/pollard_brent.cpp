@@ -53,8 +53,8 @@ inline std::uint64_t difference(const UnreducedMontgomery& m, std::uint64_t a, s
 // The search of W walks whose rounds go up to `last_round` steps; false
 // when none closed by then, or when all closed at once.
 template <std::size_t W>
-bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t last_round,
-                           std::uint64_t& factor) {
+[[gnu::hot]] bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c,
+                                        std::uint64_t last_round, std::uint64_t& factor) {
   const UnreducedMontgomery m = make_unreduced_montgomery(n);
   // In Montgomery form a residue X stands for X R^-1, so the map
   // X -> X^2 R^-1 + c is x -> x^2 + c R^-1 on what the walk stands for.
@@ -121,7 +121,7 @@ bool find_factor_unreduced(std::uint64_t n, std::uint64_t first_c, std::uint64_t
 // The same search, one walk, with every residue reduced: for the moduli
 // from kUnreducedBound on, where unreduced values would not fit, which
 // reach rho only when ECM has given up on them.
-bool find_factor_reduced(std::uint64_t n, std::uint64_t c, std::uint64_t& factor) {
+[[gnu::hot]] bool find_factor_reduced(std::uint64_t n, std::uint64_t c, std::uint64_t& factor) {
   const Montgomery m = make_montgomery(n);
   const std::uint64_t c_mont = to_montgomery(m, c);
   auto next = [&](std::uint64_t x) { return mont_add(m, mont_square(m, x), c_mont); };
@@ -160,7 +160,7 @@ bool find_factor_reduced(std::uint64_t n, std::uint64_t c, std::uint64_t& factor
 
 }  // namespace
 
-std::uint64_t pollard_brent_find_factor(std::uint64_t n) {
+[[gnu::hot]] std::uint64_t pollard_brent_find_factor(std::uint64_t n) {
   assert(n % 2 == 1 && n >= 9 && n < (std::uint64_t{1} << 63));
   // A search fails only when a walk closes its cycle for every prime of n
   // at the same step; other constants give other walks, and a few always
@@ -176,7 +176,8 @@ std::uint64_t pollard_brent_find_factor(std::uint64_t n) {
   }
 }
 
-bool pollard_brent_try_factor(std::uint64_t n, std::uint64_t last_round, std::uint64_t& factor) {
+[[gnu::hot]] bool pollard_brent_try_factor(std::uint64_t n, std::uint64_t last_round,
+                                           std::uint64_t& factor) {
   assert(n % 2 == 1 && n >= 9 && n < kUnreducedBound && last_round >= kFirstRound);
   return find_factor_unreduced<kWalks>(n, 1, last_round, factor);
 }

@@ -51,8 +51,11 @@ constexpr std::array<std::uint8_t, kSmallestFactorTableBound / 2> make_table() {
 
 }  // namespace smallest_factor_detail
 
-// Entry m / 2 belongs to the odd number m.
-inline constexpr std::array<std::uint8_t, kSmallestFactorTableBound / 2> kSmallestOddFactor =
-    smallest_factor_detail::make_table();
+// Entry m / 2 belongs to the odd number m. Defined in its own source,
+// which the library links last, so that the 64 KiB lie after the small
+// tables of the primality test, trial division and ECM rather than
+// between them: a run that reads those then maps one stretch of pages,
+// not two (doc/performance.md).
+extern const std::array<std::uint8_t, kSmallestFactorTableBound / 2> kSmallestOddFactor;
 
 }  // namespace veldo

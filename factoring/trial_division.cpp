@@ -70,12 +70,10 @@ constexpr std::array<OddPrimeDivisor, kOddPrimeCount> kDivisors = make_divisors(
 static_assert(kDivisors[0].prime == 3 && kDivisors[0].inverse * 3 == 1);
 static_assert(sizeof(OddPrimeDivisor) == 16);
 
-// The table of smallest factors names a prime by its place among the odd
-// primes, the order of kDivisors: 15 = 3 5 and 25 = 5^2 name places 0 and
-// 1, and the largest number it holds with a factor of 359, the 71st odd
-// prime, names place 70.
-static_assert(kSmallestOddFactor[15 / 2] == 1 && kSmallestOddFactor[25 / 2] == 2);
-static_assert(kSmallestOddFactor[(359 * 359) / 2] == 71 && kDivisors[70].prime == 359);
+// The table of smallest factors names a prime by one more than its place
+// among the odd primes, the order of kDivisors: its entry 71 is 359, the
+// 71st odd prime (smallest_factor_table.cpp).
+static_assert(kDivisors[0].prime == 3 && kDivisors[70].prime == 359);
 
 // Divides d.prime out of n as often as it divides and returns how often.
 // Precondition: `quotient` is n * d.inverse and n a multiple of d.prime,
@@ -93,7 +91,7 @@ inline int divide_out(std::uint64_t& n, const OddPrimeDivisor& d, std::uint64_t 
 // Factors an odd n below the table's bound completely, in ascending order,
 // each smallest factor found in the table and divided out as often as it
 // divides.
-int factor_from_table(std::uint64_t n, Factorization& factorization, int count) {
+[[gnu::hot]] int factor_from_table(std::uint64_t n, Factorization& factorization, int count) {
   while (n > 1) {
     const std::uint8_t entry = kSmallestOddFactor[n / 2];
     if (entry == 0) {
@@ -109,7 +107,7 @@ int factor_from_table(std::uint64_t n, Factorization& factorization, int count) 
 
 }  // namespace
 
-std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorization) {
+[[gnu::hot]] std::uint64_t divide_out_small_primes(std::uint64_t n, Factorization& factorization) {
   assert(n >= 1 && factorization.count == 0);
   // The primes come out distinct and ascending, so each is written in
   // place with no search for an equal one. The power of 2 is written

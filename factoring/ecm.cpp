@@ -76,12 +76,16 @@ constexpr const EcmBounds& kBounds48 = BoundsTables<60, 1500, 90, 1>::kBounds;
 constexpr const EcmBounds& kBounds52 = BoundsTables<70, 1750, 90, 1>::kBounds;
 constexpr const EcmBounds& kBounds58 = BoundsTables<100, 2500, 90, 1>::kBounds;
 
-// Above 2^48 the factor of a random n is often far below n^(1/2), and one
-// curve of smaller bounds finds it for less than a round of larger ones
-// costs. Up to 2^58, where such a factor is mostly of 10 to 20 bits, the
-// cheapest curve gives the lowest median; above, the curve must still
-// split more than half the products of a prime near 2^20 and one near
-// 2^42, so that the median such number needs no round of large curves.
+// The factor of a random n is often far below n^(1/2), and one curve of
+// smaller bounds finds it for less than a round of larger ones costs. Up
+// to 2^58, where such a factor is mostly of 10 to 24 bits, the cheapest
+// curve gives the lowest median: random numbers whose cofactor of 41 to
+// 48 bits held a prime of 2^10 to 2^18 took 1.8 to 2.3 times as long as
+// a peer's first call when they went straight to rounds of two curves
+// (doc/performance.md).
+// Above 2^58 the curve must still split more than half the products of a
+// prime near 2^20 and one near 2^42, so that the median such number needs
+// no round of large curves.
 constexpr const EcmBounds& kFirstBounds58 = BoundsTables<20, 500, 30, 1>::kBounds;
 constexpr const EcmBounds& kFirstBoundsAbove58 = kBounds52;
 
@@ -347,8 +351,10 @@ bool run_curves(const F& f, int curves, const EcmBounds* first, const EcmBounds&
   if (bits <= 40) {
     bounds = &kBounds40;
   } else if (bits <= 44) {
+    first = &kFirstBounds58;
     bounds = &kBounds44;
   } else if (bits <= 48) {
+    first = &kFirstBounds58;
     bounds = &kBounds48;
   } else if (bits <= 52) {
     first = &kFirstBounds58;

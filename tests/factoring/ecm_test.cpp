@@ -44,7 +44,7 @@ TEST(Ecm, SplitsHardSemiprimes) {
 TEST(Ecm, SplitsBalancedProductsAtEachSizeOfItsBounds) {
   // Each side of every size where the bounds change (40, 44, 48, 52 and 58
   // bits), where a first curve of smaller bounds starts to go first
-  // (above 48) and where each form of the residues gives way to the next
+  // (above 40) and where each form of the residues gives way to the next
   // (above 60 and 61), with both primes of half the size of n: the factor
   // each set of bounds is chosen for.
   std::mt19937_64 rng(14);
@@ -66,13 +66,13 @@ TEST(Ecm, SplitsBalancedProductsAtEachSizeOfItsBounds) {
 }
 
 TEST(Ecm, SplitsProductsWhoseFactorsDifferInSize) {
-  // The first curve's moderate factors, below 2^58 and above, the large
-  // curves' 32-bit ones, and three primes at once, where any proper
-  // divisor will do.
+  // The first curve's moderate factors, below 2^48, below 2^58 and above,
+  // the large curves' 32-bit ones, and three primes at once, where any
+  // proper divisor will do.
   struct Case {
     int bits[3];
   };
-  const Case cases[] = {{{14, 40, 0}}, {{14, 48, 0}}, {{20, 42, 0}},
+  const Case cases[] = {{{12, 34, 0}}, {{14, 40, 0}}, {{14, 48, 0}}, {{20, 42, 0}},
                         {{26, 36, 0}}, {{31, 32, 0}}, {{21, 21, 20}}};
   std::mt19937_64 rng(13);
   for (const Case& c : cases) {

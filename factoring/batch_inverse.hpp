@@ -24,40 +24,40 @@
 
 namespace veldo {
 
-// The most values one call inverts: ECM's largest stage 2 has 62 points
-// on each of two curves.
-inline constexpr std::size_t kMaxBatchInverse = 128;
-
-// Inverts values[0, count) modulo n with one extended gcd, in place,
-// values in Montgomery form in and out, residues of the arithmetic F
-// (ecm_residues.hpp). The running products are kept in `Chains`
-// independent chains, chain c holding the values at c, c + Chains,
-// c + 2 Chains, ..., so that their products overlap rather than wait on
-// one another; the totals of the chains are inverted together the same
-// way, with one chain. Returns 1, or gcd(product of all, n) when some
-// value is not invertible, leaving the values unchanged.
+// The inverses modulo n of denominator(0), ..., denominator(count - 1),
+// with one extended gcd, each handed to write(i, inverse) once, block by
+// block from the last; values in Montgomery form, residues of the
+// arithmetic F (ecm_residues.hpp). The running products are kept in
+// `Chains` independent chains, chain c holding the values at c,
+// c + Chains, c + 2 Chains, ..., so that their products overlap rather
+// than wait on one another; the totals of the chains are inverted
+// together the same way, with one chain. Returns 1, or gcd(product of
+// all, n) when some value is not invertible, with nothing written.
+// prefix[0, count) is the walk's scratch. write(i, ...) comes after the
+// walk has read prefix[i] for the last time, and after the last
+// denominator(i), so prefix may be the array written to, and
+// denominator may read it, as long as each reads its own place i.
 // r_cubed is R^3 mod n, R = 2^64, which carries the inverse that the gcd
 // gives of a plain value back into Montgomery form.
-// Precondition: Chains <= count <= kMaxBatchInverse.
-template <std::size_t Chains, typename F>
-[[gnu::hot]] std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
-                                      std::size_t count) {
+// Precondition: Chains <= count.
+template <std::size_t Chains, typename F, typename Denominator, typename Write>
+[[gnu::hot]] std::uint64_t invert_each(const F& f, std::uint64_t r_cubed, std::size_t count,
+                                       std::uint64_t* prefix, Denominator denominator,
+                                       Write write) {
   static_assert(Chains >= 1);
-  assert(count >= Chains && count <= kMaxBatchInverse);
+  assert(count >= Chains);
   // prefix[i] = the product of the values of i's chain up to i. Both
   // walks go block by block, one value of each chain a block, so that each
   // chain's running product stays in a register rather than going through
-  // memory between its steps. Only prefix[0, count) is ever read.
-  std::array<std::uint64_t, kMaxBatchInverse> prefix;
+  // memory between its steps.
   std::array<std::uint64_t, Chains> running{};
-  for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[c] = values[c];
+  for (std::size_t c = 0; c < Chains; ++c) running[c] = prefix[c] = denominator(c);
   for (std::size_t base = Chains; base < count; base += Chains) {
     for (std::size_t c = 0; c < Chains; ++c) {
-      if (base + c < count) running[c] = prefix[base + c] = f.mul(running[c], values[base + c]);
+      if (base + c < count) {
+        running[c] = prefix[base + c] = f.mul(running[c], denominator(base + c));
+      }
     }
-  }
-  for (std::size_t c = 0; c < Chains; ++c) {
-    running[c] = prefix[(count - 1 - c) / Chains * Chains + c];
   }
   if constexpr (Chains == 1) {
     std::uint64_t inverse = 0;
@@ -68,7 +68,10 @@ template <std::size_t Chains, typename F>
     if (g != 1) return g;
     running[0] = f.mul(inverse, r_cubed);
   } else {
-    const std::uint64_t g = invert_all<1>(f, r_cubed, running.data(), Chains);
+    std::array<std::uint64_t, Chains> totals;
+    const std::uint64_t g = invert_each<1>(
+        f, r_cubed, Chains, totals.data(), [&running](std::size_t c) { return running[c]; },
+        [&running](std::size_t c, std::uint64_t inverse) { running[c] = inverse; });
     if (g != 1) return g;
   }
   // running[c] = the inverse of the product of c's chain up to the block.
@@ -76,13 +79,32 @@ template <std::size_t Chains, typename F>
     for (std::size_t c = 0; c < Chains; ++c) {
       const std::size_t i = base + c;
       if (i >= count) continue;
-      const std::uint64_t value = values[i];
-      values[i] = f.mul(running[c], prefix[i - Chains]);
+      const std::uint64_t value = denominator(i);
+      const std::uint64_t inverse = f.mul(running[c], prefix[i - Chains]);
       running[c] = f.mul(running[c], value);
+      write(i, inverse);
     }
   }
-  for (std::size_t c = 0; c < Chains; ++c) values[c] = running[c];
+  for (std::size_t c = 0; c < Chains; ++c) write(c, running[c]);
   return 1;
+}
+
+// The most values one call of invert_all inverts: the few curves of one
+// round of ECM.
+inline constexpr std::size_t kMaxBatchInverse = 16;
+
+// Inverts values[0, count) modulo n in place, as invert_each, leaving
+// them unchanged when one is not invertible.
+// Precondition: Chains <= count <= kMaxBatchInverse.
+template <std::size_t Chains, typename F>
+std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
+                         std::size_t count) {
+  assert(count <= kMaxBatchInverse);
+  // Only prefix[0, count) is ever read.
+  std::array<std::uint64_t, kMaxBatchInverse> prefix;
+  return invert_each<Chains>(
+      f, r_cubed, count, prefix.data(), [values](std::size_t i) { return values[i]; },
+      [values](std::size_t i, std::uint64_t inverse) { values[i] = inverse; });
 }
 
 template <std::size_t Chains, std::size_t Count, typename F>

@@ -214,18 +214,22 @@ template <std::size_t L>
 using StageValues = std::array<std::uint64_t, kMaxStageSlots * L>;
 
 // x / z of every point of every curve, from one inversion of all the z at
-// once; the chains of the inversion are two a curve. Returns true when
-// every z was invertible; otherwise false, with a proper factor or
-// kNothing in `found`: the z of Q itself is among them, so a curve whose
-// stage 1 reached the point at infinity mod p makes the inversion fail
-// with p.
+// once; the chains of the inversion are two a curve. The inversion's
+// running products are kept in `x` itself, each place taking its
+// quotient once the walk back has passed it, so that stage 2 holds no
+// third array: a first call's stack reaches a page less often. Returns
+// true when every z was invertible; otherwise false, with a proper factor
+// or kNothing in `found`: the z of Q itself is among them, so a curve
+// whose stage 1 reached the point at infinity mod p makes the inversion
+// fail with p.
 template <std::size_t L, typename F>
 bool normalize(std::uint64_t n, const F& f, std::uint64_t r_cubed, const StagePoints<L>& points,
                std::size_t count, StageValues<L>& x, std::uint64_t& found) {
-  for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t l = 0; l < L; ++l) x[i * L + l] = points[i].z[l];
-  }
-  if (invert_all<2 * L>(f, r_cubed, x.data(), count * L) != 1) {
+  const auto z = [&points](std::size_t k) { return points[k / L].z[k % L]; };
+  const auto quotient = [&](std::size_t k, std::uint64_t inverse) {
+    x[k] = f.mul(points[k / L].x[k % L], inverse);
+  };
+  if (invert_each<2 * L>(f, r_cubed, count * L, x.data(), z, quotient) != 1) {
     // Which curve failed, and whether another found the other primes of
     // n, is in the product of each curve's own z.
     Lanes<L> products{};
@@ -235,9 +239,6 @@ bool normalize(std::uint64_t n, const F& f, std::uint64_t r_cubed, const StagePo
     }
     found = factor_of_values(n, f, products);
     return false;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t l = 0; l < L; ++l) x[i * L + l] = f.mul(points[i].x[l], x[i * L + l]);
   }
   return true;
 }
@@ -274,9 +275,9 @@ std::uint64_t pair_products(std::uint64_t n, const F& f, const StageValues<L>& x
 // z = 1 by one shared inversion, so that each pair then costs one
 // subtraction and one product. Returns a proper factor or kNothing.
 template <std::size_t L, typename F>
-[[gnu::hot]] std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed,
-                                  const Lanes<L>& a24, const Points<L>& q,
-                                  const EcmBounds& bounds) {
+[[gnu::noinline, gnu::hot]] std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed,
+                                                 const Lanes<L>& a24, const Points<L>& q,
+                                                 const EcmBounds& bounds) {
   StagePoints<L> points;  // only the slots the chain writes are read
   points[0] = q;
   run_steps(f, a24, bounds.stage_two, bounds.stage_two_steps, points.data());

@@ -22,10 +22,12 @@ namespace {
 
 using test_support::reference_mul_mod;
 
-// Runs invert_all with `Chains` chains over `Count` random values modulo n
-// and checks every inverse against the reference product; then with one
-// value made a multiple of p, which must give back gcd(p, n)'s multiple
-// of p and leave every value as it was.
+// Runs the batch inversion with `Chains` chains over `Count` random values
+// modulo n: in place by invert_all where it takes that many, and by
+// invert_each as ECM's stage 2 runs it, each quotient numerator / value
+// written over the walk's own running products. Every result is checked
+// against the reference product; then one value is made a multiple of p,
+// which must give back gcd(p, n)'s multiple of p and write nothing.
 template <typename Form, std::size_t Chains, std::size_t Count>
 void check_batch_inverse(std::uint64_t n, std::uint64_t p, std::mt19937_64& rng) {
   SCOPED_TRACE("chains " + std::to_string(Chains) + ", values " + std::to_string(Count) + ", n " +
@@ -36,23 +38,53 @@ void check_batch_inverse(std::uint64_t n, std::uint64_t p, std::mt19937_64& rng)
   std::uniform_int_distribution<std::uint64_t> pick(1, n - 1);
   std::array<std::uint64_t, Count> plain{};
   std::array<std::uint64_t, Count> values{};
+  std::array<std::uint64_t, Count> numerators{};
   for (std::size_t i = 0; i < Count; ++i) {
     do {
       plain[i] = pick(rng);
     } while (std::gcd(plain[i], n) != 1);
     values[i] = to_montgomery(m, plain[i]);
+    numerators[i] = to_montgomery(m, pick(rng));
     // Every other value above n where the form allows it.
     if constexpr (std::is_same_v<Form, LazyResidues>) values[i] += i % 2 * n;
   }
-  ASSERT_EQ(invert_all<Chains>(f, r_cubed, values), 1U);
+  const auto quotients_of = [&](std::array<std::uint64_t, Count>& quotients) {
+    return invert_each<Chains>(
+        f, r_cubed, Count, quotients.data(), [&values](std::size_t i) { return values[i]; },
+        [&](std::size_t i, std::uint64_t inverse) {
+          quotients[i] = f.mul(numerators[i], inverse);
+        });
+  };
+  std::array<std::uint64_t, Count> quotients{};
+  ASSERT_EQ(quotients_of(quotients), 1U);
   for (std::size_t i = 0; i < Count; ++i) {
-    EXPECT_EQ(reference_mul_mod(from_montgomery(m, values[i]), plain[i], n), 1U) << "value " << i;
+    EXPECT_EQ(reference_mul_mod(from_montgomery(m, f.canonical(quotients[i])), plain[i], n),
+              from_montgomery(m, numerators[i]))
+        << "quotient " << i;
+  }
+  if constexpr (Count <= kMaxBatchInverse) {
+    std::array<std::uint64_t, Count> inverses = values;
+    ASSERT_EQ(invert_all<Chains>(f, r_cubed, inverses), 1U);
+    for (std::size_t i = 0; i < Count; ++i) {
+      EXPECT_EQ(reference_mul_mod(from_montgomery(m, inverses[i]), plain[i], n), 1U)
+          << "value " << i;
+    }
   }
   // A value sharing the factor p with n, in the last chain's last place.
   values[Count - 1] = to_montgomery(m, p * (1 + plain[0] % ((n - 1) / p)) % n);
-  const std::array<std::uint64_t, Count> before = values;
-  EXPECT_EQ(invert_all<Chains>(f, r_cubed, values) % p, 0U);
-  EXPECT_EQ(values, before);
+  if constexpr (Count <= kMaxBatchInverse) {
+    const std::array<std::uint64_t, Count> before = values;
+    EXPECT_EQ(invert_all<Chains>(f, r_cubed, values) % p, 0U);
+    EXPECT_EQ(values, before);
+  }
+  bool written = false;
+  std::array<std::uint64_t, Count> scratch{};
+  EXPECT_EQ(invert_each<Chains>(
+                f, r_cubed, Count, scratch.data(), [&values](std::size_t i) { return values[i]; },
+                [&written](std::size_t, std::uint64_t) { written = true; }) %
+                p,
+            0U);
+  EXPECT_FALSE(written);
 }
 
 template <typename Form>

@@ -15,20 +15,28 @@
 // in a cache or even mapped yet. The first few numbers of every kind, each
 // given to every factorizer that runs on the kind, make (factorizer,
 // number) pairs; in an order shuffled from the seed, this program starts
-// itself again for each pair (/proc/self/exe), and the child, which has
-// run nothing of any factorizer, times its one call and prints the time
-// and the factors. The number is handed over on the command line, since
-// building the kinds in the child would run our primality test first. The
-// table gives, for each kind and peer, the mean and the median over the
-// numbers, ours beside theirs, and their ratios.
+// itself again for each pair, and the child, which has run nothing of any
+// factorizer, times its one call and prints the time and the factors. The
+// number is handed over on the command line, since building the kinds in
+// the child would run our primality test first. The children start from
+// a copy of this program that the run writes, syncs and drops from the
+// page cache first, so that they read it back as a program installed
+// earlier: how a binary came into the page cache moves what its first
+// touches cost (bench/README.md). Each pair runs
+// `--cold-repeats` times, every run a fresh process, the runs of all the
+// pairs shuffled together, and counts by the median of its runs, so that
+// one run that an interrupt or another tenant slowed does not stand for
+// the number. The table gives, for each kind and peer, the mean and the
+// median over the numbers, ours beside theirs, and their ratios.
 //
 // Every answer, warm or cold, is checked to be a factorization into
 // primes: a wrong one of ours stops the run, a peer's leaves it out of the
 // kind and the table says so.
 //
 // Usage: veldo_factorizer_compare [rounds] [seed] [--mode warm|cold|both]
-//                                 [--cold-numbers K]
-// (defaults 5 rounds, seed 0, both tables, 40 numbers a kind cold)
+//                                 [--cold-numbers K] [--cold-repeats R]
+// (defaults 5 rounds, seed 0, both tables, 40 numbers a kind cold, each
+// run 3 times)
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +54,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,8 +272,60 @@ struct ColdCall {
   std::vector<std::uint64_t> factors;
 };
 
-// Starts this program again as the child for one pair and reads its line.
-ColdCall run_child(std::size_t factorizer, std::uint64_t n) {
+// The copy of this program that the children start from, written with
+// large writes into a fresh folder, as cp or an installer writes a file.
+struct ProgramCopy {
+  std::string folder;
+  std::string path;
+  ProgramCopy() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/veldo-cold-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
+    folder = pattern;
+    path = folder + "/veldo_factorizer_compare";
+    const int in = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("open /proc/self/exe");
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    if (out < 0) fail("create the program's copy");
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+      const ssize_t got = ::read(in, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fail("read /proc/self/exe");
+      if (got == 0) break;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put =
+            ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) fail("write the program's copy");
+        done += put;
+      }
+    }
+    ::close(in);
+    // Out of the page cache again, so that the children find it as a
+    // program installed earlier: read back from the disk by the first of
+    // them, not held as the pages this copy wrote.
+    if (::fsync(out) != 0) fail("write the program's copy");
+    if (::close(out) != 0) fail("write the program's copy");
+    const int reread = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reread < 0) fail("open the program's copy");
+    if (const int error = ::posix_fadvise(reread, 0, 0, POSIX_FADV_DONTNEED); error != 0) {
+      errno = error;
+      fail("posix_fadvise");
+    }
+    ::close(reread);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  ~ProgramCopy() {
+    ::unlink(path.c_str());
+    ::rmdir(folder.c_str());
+  }
+};
+
+// Starts `program` as the child for one pair and reads its line.
+ColdCall run_child(const std::string& program, std::size_t factorizer, std::uint64_t n) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -276,11 +337,11 @@ ColdCall run_child(std::size_t factorizer, std::uint64_t n) {
   char child[] = "--child";
   char* argv[] = {name, child, index.data(), number.data(), nullptr};
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     errno = error;
-    fail("spawn /proc/self/exe");
+    fail("spawn the program's copy");
   }
   ::close(ends[1]);
   std::string line;
@@ -327,45 +388,61 @@ double mean_of(const std::vector<double>& v) {
   return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
-int run_cold(std::size_t per_kind, std::uint64_t seed, const std::vector<NumberKind>& kinds,
-             const std::vector<Factorizer>& factorizers) {
+int run_cold(std::size_t per_kind, std::size_t repeats, std::uint64_t seed,
+             const std::vector<NumberKind>& kinds, const std::vector<Factorizer>& factorizers) {
   struct Pair {
     std::size_t kind;
     std::size_t factorizer;
-    std::uint64_t n;
+    std::size_t number;  // its place in the kind
   };
-  std::vector<Pair> pairs;
+  std::vector<Pair> runs;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::size_t count = std::min(per_kind, kinds[k].numbers.size());
     for (std::size_t f = 0; f < factorizers.size(); ++f) {
       if (!factorizers[f].runs_on(kinds[k].shape)) continue;
-      for (std::size_t j = 0; j < count; ++j) pairs.push_back({k, f, kinds[k].numbers[j]});
+      for (std::size_t j = 0; j < count; ++j) {
+        for (std::size_t r = 0; r < repeats; ++r) runs.push_back({k, f, j});
+      }
     }
   }
   std::mt19937_64 shuffle(20261231 + seed);
-  std::shuffle(pairs.begin(), pairs.end(), shuffle);
+  std::shuffle(runs.begin(), runs.end(), shuffle);
 
-  // nanoseconds[kind][factorizer], one a number; a peer's wrong answer
-  // empties its list for the kind.
-  std::vector<std::vector<std::vector<double>>> nanoseconds(
-      kinds.size(), std::vector<std::vector<double>>(factorizers.size()));
+  // runs_ns[kind][factorizer][number]: the times of its runs.
+  std::vector<std::vector<std::vector<std::vector<double>>>> runs_ns(kinds.size());
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    runs_ns[k].assign(factorizers.size(), std::vector<std::vector<double>>(
+                                              std::min(per_kind, kinds[k].numbers.size())));
+  }
   std::vector<std::vector<bool>> wrong(kinds.size(), std::vector<bool>(factorizers.size()));
-  for (const Pair& pair : pairs) {
-    const ColdCall call = run_child(pair.factorizer, pair.n);
-    if (!is_factorization(pair.n, call.factors)) {
+  const ProgramCopy program;
+  for (const Pair& pair : runs) {
+    const std::uint64_t n = kinds[pair.kind].numbers[pair.number];
+    const ColdCall call = run_child(program.path, pair.factorizer, n);
+    if (!is_factorization(n, call.factors)) {
       std::fprintf(stderr, "%s: wrong factors of %llu (%s), cold\n",
-                   factorizers[pair.factorizer].name.c_str(),
-                   static_cast<unsigned long long>(pair.n), kinds[pair.kind].name.c_str());
+                   factorizers[pair.factorizer].name.c_str(), static_cast<unsigned long long>(n),
+                   kinds[pair.kind].name.c_str());
       if (pair.factorizer == 0) return 1;
       wrong[pair.kind][pair.factorizer] = true;
     }
-    nanoseconds[pair.kind][pair.factorizer].push_back(call.ns);
+    runs_ns[pair.kind][pair.factorizer][pair.number].push_back(call.ns);
+  }
+  // nanoseconds[kind][factorizer], one a number: the median of its runs.
+  std::vector<std::vector<std::vector<double>>> nanoseconds(
+      kinds.size(), std::vector<std::vector<double>>(factorizers.size()));
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    for (std::size_t f = 0; f < factorizers.size(); ++f) {
+      for (const std::vector<double>& number_runs : runs_ns[k][f]) {
+        if (!number_runs.empty()) nanoseconds[k][f].push_back(median_of(number_runs));
+      }
+    }
   }
 
   std::printf(
       "\n## cold: seed %llu, each number the first factorization of a fresh process, %zu a "
-      "kind, %zu processes in a shuffled order\n\n",
-      static_cast<unsigned long long>(seed), per_kind, pairs.size());
+      "kind, each pair the median of %zu runs, %zu processes in a shuffled order\n\n",
+      static_cast<unsigned long long>(seed), per_kind, repeats, runs.size());
   print_header();
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::vector<double>& mine = nanoseconds[k][0];
@@ -400,7 +477,7 @@ int run_cold(std::size_t per_kind, std::uint64_t seed, const std::vector<NumberK
 int usage() {
   std::fprintf(stderr,
                "usage: veldo_factorizer_compare [rounds >= 1] [seed >= 0] [--mode warm|cold|both]"
-               " [--cold-numbers K >= 1]\n");
+               " [--cold-numbers K >= 1] [--cold-repeats R >= 1]\n");
   return 2;
 }
 
@@ -415,15 +492,18 @@ int main(int argc, char** argv) {
   long long rounds = 5;
   long long seed = 0;
   long long cold_numbers = 40;
+  long long cold_repeats = 3;
   std::string mode = "both";
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if ((arg == "--mode" || arg == "--cold-numbers") && i + 1 < argc) {
+    if ((arg == "--mode" || arg == "--cold-numbers" || arg == "--cold-repeats") && i + 1 < argc) {
       if (arg == "--mode") {
         mode = argv[++i];
-      } else {
+      } else if (arg == "--cold-numbers") {
         cold_numbers = std::atoll(argv[++i]);
+      } else {
+        cold_repeats = std::atoll(argv[++i]);
       }
     } else if (positional == 0) {
       rounds = std::atoll(argv[i]);
@@ -435,7 +515,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (rounds < 1 || seed < 0 || cold_numbers < 1 ||
+  if (rounds < 1 || seed < 0 || cold_numbers < 1 || cold_repeats < 1 ||
       (mode != "warm" && mode != "cold" && mode != "both")) {
     return usage();
   }
@@ -452,8 +532,8 @@ int main(int argc, char** argv) {
     }
   }
   if (mode != "warm") {
-    return run_cold(static_cast<std::size_t>(cold_numbers), static_cast<std::uint64_t>(seed), kinds,
-                    factorizers);
+    return run_cold(static_cast<std::size_t>(cold_numbers), static_cast<std::size_t>(cold_repeats),
+                    static_cast<std::uint64_t>(seed), kinds, factorizers);
   }
   return 0;
 }

@@ -39,11 +39,12 @@ elif [[ $against != none ]]; then
   other=(--against "$path" --against-name "$against")
 fi
 
-# Both programs run from copies written alike into one scratch folder. How
-# a file came to be in the page cache moves the cost of starting it: the
-# same binary written by the linker and written by cp were 0.476 and
-# 0.427 ms at N = 12 in one run, a gap larger than any this table looks
-# for.
+# Both programs run from copies in one scratch folder, written, synced
+# and dropped from the page cache alike, so that the first run reads each
+# back from the disk as it would a program installed earlier. How a file
+# came to be in the page cache moves the cost of starting it: the same
+# binary written by the linker and written by cp took 0.476 and 0.427 ms
+# at N = 12 in one run, a gap larger than any this table looks for.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$program" "$scratch/veldo"
@@ -51,6 +52,8 @@ if ((${#other[@]})); then
   cp "${other[1]}" "$scratch/other-veldo"
   other[1]="$scratch/other-veldo"
 fi
+sync "$scratch"/*
+for copy in "$scratch"/*; do dd if="$copy" iflag=nocache count=0 status=none; done
 
 "$timer" --rounds "$rounds" --program "$scratch/veldo" --empty "$build/bench/veldo_empty_program" \
   "${other[@]}"

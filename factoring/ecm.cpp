@@ -274,6 +274,9 @@ std::uint64_t pair_products(std::uint64_t n, const F& f, const StageValues<L>& x
 // Stage 2 from Q = kP on each curve: every baby and giant step brought to
 // z = 1 by one shared inversion, so that each pair then costs one
 // subtraction and one product. Returns a proper factor or kNothing.
+// Out of line: inlined, its 2 KiB of points for one curve stayed in the
+// caller's frame under the call of the two-curve stage 2, and a first
+// call's stack went a page deeper.
 template <std::size_t L, typename F>
 [[gnu::noinline, gnu::hot]] std::uint64_t stage2(std::uint64_t n, const F& f, std::uint64_t r_cubed,
                                                  const Lanes<L>& a24, const Points<L>& q,

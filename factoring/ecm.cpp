@@ -350,24 +350,20 @@ bool run_curves(const F& f, int curves, const EcmBounds* first, const EcmBounds&
     return run_curves(LazyResidues(m), curves, &kFirstBoundsAbove58, kLargeBounds, factor);
   }
   const LazierResidues lazy(m);
-  const EcmBounds* first = nullptr;
+  const EcmBounds* first = bits <= 40   ? nullptr
+                           : bits <= 58 ? &kFirstBounds58
+                                        : &kFirstBoundsAbove58;
   const EcmBounds* bounds = &kLargeBounds;
   if (bits <= 40) {
     bounds = &kBounds40;
   } else if (bits <= 44) {
-    first = &kFirstBounds58;
     bounds = &kBounds44;
   } else if (bits <= 48) {
-    first = &kFirstBounds58;
     bounds = &kBounds48;
   } else if (bits <= 52) {
-    first = &kFirstBounds58;
     bounds = &kBounds52;
   } else if (bits <= 58) {
-    first = &kFirstBounds58;
     bounds = &kBounds58;
-  } else {
-    first = &kFirstBoundsAbove58;
   }
   return run_curves(lazy, curves, first, *bounds, factor);
 }

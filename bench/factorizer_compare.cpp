@@ -29,14 +29,28 @@
 // the number. The table gives, for each kind and peer, the mean and the
 // median over the numbers, ours beside theirs, and their ratios.
 //
+// Cold pages: by default (`--cold-pages unmapped`) the pages are left as
+// the kernel maps them, on first touch, 64 KiB or more about each fault,
+// as in a run of the program. Which faults a first call then meets
+// depends on where this program's linker put each factorizer's code
+// beside the harness's own as much as on the factorizer: compiling all of
+// this program, the peers too, with -ffunction-sections -fdata-sections
+// moved hurchalla's mean on random numbers below 10^8 from 2.10 to 0.20 us
+// and ours from 0.47 to 0.25 (doc/performance.md).
+// `--cold-pages mapped` has the child fill its page tables for all of its
+// own file, its data, heap and stack before the call (madvise
+// MADV_POPULATE_READ / _WRITE, which read no byte of them into a cache),
+// so that the call pays for what is not in the caches and for no fault.
+//
 // Every answer, warm or cold, is checked to be a factorization into
 // primes: a wrong one of ours stops the run, a peer's leaves it out of the
 // kind and the table says so.
 //
 // Usage: veldo_factorizer_compare [rounds] [seed] [--mode warm|cold|both]
 //                                 [--cold-numbers K] [--cold-repeats R]
+//                                 [--cold-pages mapped|unmapped]
 // (defaults 5 rounds, seed 0, both tables, 40 numbers a kind cold, each
-// run 3 times)
+// run 3 times, the pages mapped on first touch)
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +68,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,10 +248,51 @@ int run_warm(int rounds, std::uint64_t seed, const std::vector<NumberKind>& kind
   return 0;
 }
 
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "veldo_factorizer_compare: %s: %s\n", what, std::strerror(errno));
+  std::exit(2);
+}
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Fills the page tables of this process's own file, heap and stack, the
+// writable ones for writing, so that nothing after faults on them; no
+// byte of them is read, so the caches stay as cold as they were.
+void map_own_pages() {
+  std::string exe(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size());
+  if (length <= 0) fail("readlink /proc/self/exe");
+  exe.resize(static_cast<std::size_t>(length));
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) fail("open /proc/self/maps");
+  char line[4352];
+  while (std::fgets(line, sizeof line, maps) != nullptr) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char perms[5] = {};
+    int path_at = 0;
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, perms, &path_at) < 3) continue;
+    std::string_view path(line + path_at);
+    if (!path.empty() && path.back() == '\n') path.remove_suffix(1);
+    if (path != exe && path != "[heap]" && path != "[stack]" && !(path.empty() && perms[1] == 'w')) {
+      continue;
+    }
+    if (perms[0] != 'r') continue;
+    const int advice = perms[1] == 'w' ? MADV_POPULATE_WRITE : MADV_POPULATE_READ;
+    if (::madvise(reinterpret_cast<void*>(start), end - start, advice) != 0) {
+      fail("madvise(MADV_POPULATE_READ/WRITE), which needs Linux 5.14; try --cold-pages unmapped");
+    }
+  }
+  std::fclose(maps);
+}
+
 // The child of a cold run: `factorizer` (its place in all_factorizers())
 // factors n once, timed, and the time in nanoseconds and the factors go to
 // standard output on one line.
-int cold_child(std::size_t factorizer, std::uint64_t n) {
+int cold_child(std::size_t factorizer, std::uint64_t n, bool mapped) {
   const std::vector<Factorizer> factorizers = all_factorizers();
   if (factorizer >= factorizers.size()) return 2;
   const Factorizer& f = factorizers[factorizer];
@@ -250,6 +306,7 @@ int cold_child(std::size_t factorizer, std::uint64_t n) {
   }
   // The clock's own cost, read warm as the two readings around the call are.
   const double clock_ns = clock_cost_ns(1001);
+  if (mapped) map_own_pages();
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::uint64_t> factors = f.factor(n);
   benchmark::DoNotOptimize(factors.data());
@@ -260,11 +317,6 @@ int cold_child(std::size_t factorizer, std::uint64_t n) {
   for (const std::uint64_t p : factors) std::printf(" %llu", static_cast<unsigned long long>(p));
   std::printf("\n");
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
-}
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "veldo_factorizer_compare: %s: %s\n", what, std::strerror(errno));
-  std::exit(2);
 }
 
 struct ColdCall {
@@ -325,7 +377,8 @@ struct ProgramCopy {
 };
 
 // Starts `program` as the child for one pair and reads its line.
-ColdCall run_child(const std::string& program, std::size_t factorizer, std::uint64_t n) {
+ColdCall run_child(const std::string& program, std::size_t factorizer, std::uint64_t n,
+                   bool mapped) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -335,7 +388,8 @@ ColdCall run_child(const std::string& program, std::size_t factorizer, std::uint
   std::string number = std::to_string(n);
   char name[] = "veldo_factorizer_compare";
   char child[] = "--child";
-  char* argv[] = {name, child, index.data(), number.data(), nullptr};
+  std::string pages = mapped ? "mapped" : "unmapped";
+  char* argv[] = {name, child, index.data(), number.data(), pages.data(), nullptr};
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -388,7 +442,7 @@ double mean_of(const std::vector<double>& v) {
   return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
-int run_cold(std::size_t per_kind, std::size_t repeats, std::uint64_t seed,
+int run_cold(std::size_t per_kind, std::size_t repeats, bool mapped, std::uint64_t seed,
              const std::vector<NumberKind>& kinds, const std::vector<Factorizer>& factorizers) {
   struct Pair {
     std::size_t kind;
@@ -418,7 +472,7 @@ int run_cold(std::size_t per_kind, std::size_t repeats, std::uint64_t seed,
   const ProgramCopy program;
   for (const Pair& pair : runs) {
     const std::uint64_t n = kinds[pair.kind].numbers[pair.number];
-    const ColdCall call = run_child(program.path, pair.factorizer, n);
+    const ColdCall call = run_child(program.path, pair.factorizer, n, mapped);
     if (!is_factorization(n, call.factors)) {
       std::fprintf(stderr, "%s: wrong factors of %llu (%s), cold\n",
                    factorizers[pair.factorizer].name.c_str(), static_cast<unsigned long long>(n),
@@ -441,8 +495,9 @@ int run_cold(std::size_t per_kind, std::size_t repeats, std::uint64_t seed,
 
   std::printf(
       "\n## cold: seed %llu, each number the first factorization of a fresh process, %zu a "
-      "kind, each pair the median of %zu runs, %zu processes in a shuffled order\n\n",
-      static_cast<unsigned long long>(seed), per_kind, repeats, runs.size());
+      "kind, each pair the median of %zu runs, %zu processes in a shuffled order, %s\n\n",
+      static_cast<unsigned long long>(seed), per_kind, repeats, runs.size(),
+      mapped ? "the pages mapped before the call" : "the pages mapped on first touch");
   print_header();
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::vector<double>& mine = nanoseconds[k][0];
@@ -477,7 +532,8 @@ int run_cold(std::size_t per_kind, std::size_t repeats, std::uint64_t seed,
 int usage() {
   std::fprintf(stderr,
                "usage: veldo_factorizer_compare [rounds >= 1] [seed >= 0] [--mode warm|cold|both]"
-               " [--cold-numbers K >= 1] [--cold-repeats R >= 1]\n");
+               " [--cold-numbers K >= 1] [--cold-repeats R >= 1]"
+               " [--cold-pages mapped|unmapped]\n");
   return 2;
 }
 
@@ -486,20 +542,26 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace veldo::bench;
-  if (argc == 4 && std::string_view(argv[1]) == "--child") {
-    return cold_child(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
+  if (argc == 5 && std::string_view(argv[1]) == "--child") {
+    return cold_child(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10),
+                      std::string_view(argv[4]) == "mapped");
   }
   long long rounds = 5;
   long long seed = 0;
   long long cold_numbers = 40;
   long long cold_repeats = 3;
   std::string mode = "both";
+  std::string pages = "unmapped";
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if ((arg == "--mode" || arg == "--cold-numbers" || arg == "--cold-repeats") && i + 1 < argc) {
+    if ((arg == "--mode" || arg == "--cold-numbers" || arg == "--cold-repeats" ||
+         arg == "--cold-pages") &&
+        i + 1 < argc) {
       if (arg == "--mode") {
         mode = argv[++i];
+      } else if (arg == "--cold-pages") {
+        pages = argv[++i];
       } else if (arg == "--cold-numbers") {
         cold_numbers = std::atoll(argv[++i]);
       } else {
@@ -516,7 +578,8 @@ int main(int argc, char** argv) {
     }
   }
   if (rounds < 1 || seed < 0 || cold_numbers < 1 || cold_repeats < 1 ||
-      (mode != "warm" && mode != "cold" && mode != "both")) {
+      (mode != "warm" && mode != "cold" && mode != "both") ||
+      (pages != "mapped" && pages != "unmapped")) {
     return usage();
   }
   const std::vector<Factorizer> factorizers = all_factorizers();
@@ -533,7 +596,7 @@ int main(int argc, char** argv) {
   }
   if (mode != "warm") {
     return run_cold(static_cast<std::size_t>(cold_numbers), static_cast<std::size_t>(cold_repeats),
-                    static_cast<std::uint64_t>(seed), kinds, factorizers);
+                    pages == "mapped", static_cast<std::uint64_t>(seed), kinds, factorizers);
   }
   return 0;
 }

@@ -218,8 +218,7 @@ template <Arithmetic kArithmetic>
   if (n < (std::uint64_t{1} << 32)) {
     // Below 2^32 the composites that pass base 2 are all listed.
     return is_strong_probable_prime_to_two<Arithmetic::kLazy>(m) &&
-           !std::binary_search(kBaseTwoPseudoprimes.begin(), kBaseTwoPseudoprimes.end(),
-                               static_cast<std::uint32_t>(n));
+           !is_base_two_pseudoprime(static_cast<std::uint32_t>(n));
   }
   return n < kLazyBelow ? is_baillie_psw_probable_prime<Arithmetic::kLazy>(m)
                         : is_baillie_psw_probable_prime<Arithmetic::kExact>(m);

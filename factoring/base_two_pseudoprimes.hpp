@@ -1,5 +1,6 @@
 #pragma once
-// The strong pseudoprimes to base 2 below 2^32.
+// The strong pseudoprimes to base 2 below 2^32, and a set that tells them
+// by one cache line.
 //
 // Method: every odd composite n < 2^32 with 2^d = 1 or 2^(d 2^r) = -1
 // mod n for some r < s, where n - 1 = d 2^s, d odd; there are 2314 of
@@ -7,13 +8,21 @@
 // 22253377. They were listed by
 // running the strong test to base 2 over every odd number below 2^32 and
 // keeping those that fail the test to base 7 or 61, which together with
-// base 2 is exact below 4759123141 (Jaeschke).
-// Cost: 9256 bytes, one binary search of at most 12 steps.
+// base 2 is exact below 4759123141 (Jaeschke). The compiler files them
+// into 256 buckets of 16, each bucket a 64-byte line, by the top 8 bits
+// of n times a multiplier mod 2^32: the first odd multiplier from
+// 2^32 / golden ratio up that leaves no bucket with more than 16.
+// Cost: 16 KiB; a look-up reads one line and compares 16 values, with no
+// branch on them. The list itself stays in the compiler.
 // Why: with it one strong test to base 2 decides primality below 2^32,
 // where three bases would otherwise be needed: a number that passes base
-// 2 is prime exactly when it is not listed here.
+// 2 is prime exactly when it is not listed here. A binary search over the
+// list read up to 12 lines, each waiting on the one before; in a run,
+// which tests its first number with none of them in a cache, those were
+// most of the test's time (doc/performance.md).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace veldo {
@@ -310,5 +319,60 @@ inline constexpr std::array<std::uint32_t, 2314> kBaseTwoPseudoprimes = {
     4247990917, 4250920459, 4251904273, 4255695013, 4271267333, 4275011401, 4277526901, 4278305651,
     4282867213, 4294901761,
 };
+
+namespace base_two_pseudoprime_detail {
+
+inline constexpr int kBucketBits = 8;
+inline constexpr std::size_t kBucketCount = std::size_t{1} << kBucketBits;
+inline constexpr std::size_t kBucketSlots = 16;
+
+// 0 marks an empty slot: no pseudoprime is 0.
+struct alignas(64) Bucket {
+  std::array<std::uint32_t, kBucketSlots> values;
+};
+static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
+
+constexpr std::size_t bucket_of(std::uint32_t n, std::uint32_t multiplier) {
+  return static_cast<std::uint32_t>(n * multiplier) >> (32 - kBucketBits);
+}
+
+constexpr bool fills_no_bucket_over(std::uint32_t multiplier) {
+  std::array<std::size_t, kBucketCount> counts{};
+  for (const std::uint32_t n : kBaseTwoPseudoprimes) {
+    if (++counts[bucket_of(n, multiplier)] > kBucketSlots) return false;
+  }
+  return true;
+}
+
+constexpr std::uint32_t find_multiplier() {
+  std::uint32_t multiplier = 0x9E3779B1;
+  while (!fills_no_bucket_over(multiplier)) multiplier += 2;
+  return multiplier;
+}
+
+inline constexpr std::uint32_t kMultiplier = find_multiplier();
+
+constexpr std::array<Bucket, kBucketCount> make_buckets() {
+  std::array<Bucket, kBucketCount> buckets{};
+  std::array<std::size_t, kBucketCount> counts{};
+  for (const std::uint32_t n : kBaseTwoPseudoprimes) {
+    const std::size_t b = bucket_of(n, kMultiplier);
+    buckets[b].values[counts[b]++] = n;
+  }
+  return buckets;
+}
+
+inline constexpr std::array<Bucket, kBucketCount> kBuckets = make_buckets();
+
+}  // namespace base_two_pseudoprime_detail
+
+// Whether n is one of kBaseTwoPseudoprimes. Precondition: n != 0.
+inline bool is_base_two_pseudoprime(std::uint32_t n) {
+  using namespace base_two_pseudoprime_detail;
+  const Bucket& bucket = kBuckets[bucket_of(n, kMultiplier)];
+  bool found = false;
+  for (const std::uint32_t value : bucket.values) found |= value == n;
+  return found;
+}
 
 }  // namespace veldo

@@ -1,6 +1,7 @@
 // The primality test, base 2 with its list of pseudoprimes below 2^32 and
 // Baillie-PSW above, against a sieve and Miller-Rabin to twelve bases.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -37,9 +38,9 @@ TEST(IsPrime, AgreesWithSieveBelow2To20) {
 
 TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
   // Below 2^32 a number that passes base 2 is prime exactly when it is
-  // not listed: an entry that were prime, out of order (the search is
-  // binary) or not a strong pseudoprime to base 2 would go unnoticed by
-  // any other test that does not happen to hit it.
+  // not listed: an entry that were prime, out of order (the next test
+  // searches the list) or not a strong pseudoprime to base 2 would go
+  // unnoticed by any other test that does not happen to hit it.
   const auto& list = kBaseTwoPseudoprimes;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::uint64_t n = list[i];
@@ -62,6 +63,28 @@ TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
     // The neighbours, on either side of each entry the search compares.
     EXPECT_EQ(reference_is_prime(n - 2), is_prime(n - 2));
     EXPECT_EQ(reference_is_prime(n + 2), is_prime(n + 2));
+  }
+}
+
+TEST(IsPrime, PseudoprimeSetHoldsTheListAndNothingElse) {
+  // The set files each entry in a bucket by a hash: an entry filed in the
+  // wrong bucket or lost to a full one shows as a listed number missed, a
+  // slot that matches what it holds not as an unlisted number found, among
+  // each entry's odd neighbours and a million random odd numbers.
+  const auto& list = kBaseTwoPseudoprimes;
+  const auto listed = [&](std::uint32_t n) {
+    return std::binary_search(list.begin(), list.end(), n);
+  };
+  for (const std::uint32_t n : list) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(is_base_two_pseudoprime(n));
+    EXPECT_EQ(listed(n - 2), is_base_two_pseudoprime(n - 2));
+    EXPECT_EQ(listed(n + 2), is_base_two_pseudoprime(n + 2));
+  }
+  std::mt19937 random(20270101);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint32_t n = static_cast<std::uint32_t>(random()) | 1u;
+    if (listed(n) != is_base_two_pseudoprime(n)) ADD_FAILURE() << "n = " << n;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "console/character_set.hpp"
 
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -8,11 +7,14 @@ namespace veldo {
 namespace {
 
 // Letters and digits only, upper case: "ISO-8859-1" and "iso88591" alike.
+// Codeset names are ASCII, so the fold is ASCII's, whatever the locale:
+// std::toupper would read the C library's 56 KiB of locale tables, a page
+// fault of a run for one letter (doc/performance.md).
 std::string folded(std::string_view name) {
   std::string out;
   for (const char c : name) {
     if (c == '-' || c == '_') continue;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return out;
 }

@@ -59,18 +59,24 @@ done | awk -v symbols="$traces/symbols" '
   BEGIN {
     while ((getline line < symbols) > 0) {
       split(line, f, " ")
+      # The stack and the heap lie above the end of the program.
+      if (f[3] == "_end") end = "x" f[1]
       # Names that the linker defines mark places, not sections to move.
       if (f[3] ~ /^(__(preinit|init|fini)_array_(start|end)|__rela_iplt_(start|end)|__(start|stop)_.*|_?(end|etext|edata)|__bss_start|__ehdr_start|__executable_start|_GLOBAL_OFFSET_TABLE_|_DYNAMIC|_TLS_MODULE_BASE_)$/) continue
       # The first name at an address stands for the others (aliases).
-      if (count > 0 && address[count] == f[1]) continue
-      address[++count] = f[1]; name[count] = f[3]
+      # An "x" before each address keeps every comparison one of text:
+      # awk compares two all-digit strings as numbers.
+      if (count > 0 && address[count] == "x" f[1]) continue
+      address[++count] = "x" f[1]; name[count] = f[3]
     }
   }
   {
+    key = "x" $1
+    if (key >= end) next
     low = 1; high = count; found = 0
     while (low <= high) {
       mid = int((low + high) / 2)
-      if (address[mid] <= $1) { found = mid; low = mid + 1 } else high = mid - 1
+      if (address[mid] <= key) { found = mid; low = mid + 1 } else high = mid - 1
     }
     if (found && !(name[found] in seen)) { seen[name[found]] = 1; print name[found] }
   }' > "$traces/order"
@@ -82,10 +88,18 @@ grep -Fxf "$traces/ifuncs" "$traces/order" | sed 's/^__//; s/^index$/strchr/; s/
 awk '{ print $3 }' "$traces/symbols" | grep -E "^__($(paste -sd '|' "$traces/families"))_[a-z0-9_]+$" |
   grep -vxFf "$traces/order" > "$traces/variants" || true
 
+# The tables of 4 KiB or more are left off: most runs read a line or two
+# of each, and listed they would come before the strings, which lld
+# merges into one section that no list can place, where the start-up and
+# every run read them; unlisted, they follow the strings.
+nm -S --defined-only "$program" |
+  awk 'NF == 4 && $3 !~ /^[tTwWiI]$/ && length($2) == 16 && $2 >= "0000000000001000" { print $4 }' |
+  sort -u > "$traces/tables"
 {
   echo "# Written by scripts/first_touch_order.sh from $(git -C "$repo" rev-parse --short HEAD)"
   echo "# with $(gcc --version | head -n 1) and $(ldd --version | head -n 1)."
-  cat "$traces/order" "$traces/variants"
+  grep -vxFf "$traces/tables" "$traces/order"
+  cat "$traces/variants"
 } > "$repo/app/first_touch_order.txt"
 echo "app/first_touch_order.txt: $(wc -l < "$traces/order") symbols traced," \
   "$(wc -l < "$traces/variants") string-function variants"

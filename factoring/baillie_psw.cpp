@@ -48,7 +48,7 @@ template <Arithmetic kArithmetic>
   // lead < 64, which one remainder gives in place of five squarings.
   const int rest = std::max(bits - 6, 0);
   const std::uint64_t lead = odd >> rest;
-  std::uint64_t x = static_cast<std::uint64_t>((uint128{1} << (64 + lead)) % n);
+  std::uint64_t x = remainder_of_wide((std::uint64_t{1} << lead) % n, 0, n);
   for (int i = rest - 1; i >= 0; --i) {
     const int bit = static_cast<int>((odd >> i) & 1);
     if constexpr (kArithmetic == Arithmetic::kLazy) {

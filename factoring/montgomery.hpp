@@ -5,7 +5,7 @@
 // reduced by REDC (Montgomery, 1985), which replaces the division by n with
 // two multiplications: q = t * n^-1 mod R makes t - q * n divisible by R.
 // Cost: three 64 x 64 -> 128-bit multiplications per modular product and no
-// division; setting up a modulus costs one 128-bit remainder.
+// division; setting up a modulus costs one 64-bit and one 128-bit remainder.
 // Why: the primality test, Pollard-Brent rho and ECM spend nearly all
 // their time in products modulo one fixed n, where a hardware division
 // would cost several times as much as the whole REDC. Moduli below 2^32
@@ -44,7 +44,7 @@ inline Montgomery make_montgomery(std::uint64_t n) {
   m.n = n;
   m.n_inverse = inverse_mod_2_64(n);
   m.one = (0 - n) % n;  // 2^64 - n is congruent to R
-  m.r_squared = static_cast<std::uint64_t>((static_cast<uint128>(m.one) << 64) % n);
+  m.r_squared = remainder_of_wide(m.one, 0, n);
   return m;
 }
 

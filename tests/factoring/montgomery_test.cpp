@@ -1,5 +1,6 @@
 // The unreduced Montgomery product of rho and ECM: congruent to a b R^-1 and
-// within its bound, against 128-bit products and remainders.
+// within its bound, against 128-bit products and remainders; and the
+// remainder of a 128-bit number that sets up every modulus.
 
 #include <cstdint>
 #include <random>
@@ -13,6 +14,34 @@
 
 namespace veldo {
 namespace {
+
+TEST(RemainderOfWide, AgreesWithTheRemainderOfA128BitNumber) {
+  struct Case {
+    std::uint64_t high, low, n;
+  };
+  const Case cases[] = {
+      {0, 0, 3},
+      {2, ~std::uint64_t{0}, 3},  // the largest dividend a divisor of 3 allows
+      {0, 5, 7},
+      {1, 0, 9},                                    // R mod 9, as R^2 mod n is set up
+      {(std::uint64_t{1} << 63) - 26, ~std::uint64_t{0}, (std::uint64_t{1} << 63) - 25},
+      {123456789, 987654321, 4294967291},
+      {4294967290, 0, 4294967291},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const uint128 wide = (static_cast<uint128>(c.high) << 64) | c.low;
+    EXPECT_EQ(static_cast<std::uint64_t>(wide % c.n), remainder_of_wide(c.high, c.low, c.n));
+  }
+  std::mt19937_64 random(20270101);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t n = (random() >> 1) | 1;
+    const std::uint64_t high = random() % n;
+    const std::uint64_t low = random();
+    const uint128 wide = (static_cast<uint128>(high) << 64) | low;
+    ASSERT_EQ(static_cast<std::uint64_t>(wide % n), remainder_of_wide(high, low, n)) << n;
+  }
+}
 
 TEST(UnreducedMontgomery, ProductCongruentAndWithinItsBoundAtTheEdges) {
   // Moduli from the smallest a part can be to the largest the form allows,

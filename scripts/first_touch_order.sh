@@ -6,9 +6,9 @@
 #
 # Why: a run is one short process, and the kernel maps its file's pages on
 # first touch, 64 KiB about each fault, at about 2 us a fault. Laid out as
-# the archives come, the C library's start-up alone runs code in nine of
-# those windows; laid out in this order, the start-up and the run share
-# three or four (doc/performance.md).
+# the archives come, a run of N = 12 ran code in eleven of those windows,
+# nine of them the C library's start-up; laid out in this order, in five
+# (doc/performance.md).
 #
 # How: each run goes under valgrind's lackey, which prints every address
 # the program reads, writes or executes; each address is named by the

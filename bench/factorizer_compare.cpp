@@ -274,10 +274,12 @@ void map_own_pages() {
     unsigned long end = 0;
     char perms[5] = {};
     int path_at = 0;
-    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, perms, &path_at) < 3) continue;
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, perms, &path_at) < 3)
+      continue;
     std::string_view path(line + path_at);
     if (!path.empty() && path.back() == '\n') path.remove_suffix(1);
-    if (path != exe && path != "[heap]" && path != "[stack]" && !(path.empty() && perms[1] == 'w')) {
+    if (path != exe && path != "[heap]" && path != "[stack]" &&
+        !(path.empty() && perms[1] == 'w')) {
       continue;
     }
     if (perms[0] != 'r') continue;

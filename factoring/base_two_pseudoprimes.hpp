@@ -368,8 +368,8 @@ inline constexpr std::array<Bucket, kBucketCount> kBuckets = make_buckets();
 
 // Whether n is one of kBaseTwoPseudoprimes. Precondition: n != 0.
 inline bool is_base_two_pseudoprime(std::uint32_t n) {
-  using namespace base_two_pseudoprime_detail;
-  const Bucket& bucket = kBuckets[bucket_of(n, kMultiplier)];
+  namespace detail = base_two_pseudoprime_detail;
+  const detail::Bucket& bucket = detail::kBuckets[detail::bucket_of(n, detail::kMultiplier)];
   bool found = false;
   for (const std::uint32_t value : bucket.values) found |= value == n;
   return found;

@@ -23,7 +23,7 @@ TEST(RemainderOfWide, AgreesWithTheRemainderOfA128BitNumber) {
       {0, 0, 3},
       {2, ~std::uint64_t{0}, 3},  // the largest dividend a divisor of 3 allows
       {0, 5, 7},
-      {1, 0, 9},                                    // R mod 9, as R^2 mod n is set up
+      {1, 0, 9},  // R mod 9, as R^2 mod n is set up
       {(std::uint64_t{1} << 63) - 26, ~std::uint64_t{0}, (std::uint64_t{1} << 63) - 25},
       {123456789, 987654321, 4294967291},
       {4294967290, 0, 4294967291},

@@ -66,16 +66,16 @@ TEST(IsPrime, ListOfBaseTwoPseudoprimesHoldsOnlyThem) {
   }
 }
 
+bool listed(std::uint32_t n) {
+  return std::binary_search(kBaseTwoPseudoprimes.begin(), kBaseTwoPseudoprimes.end(), n);
+}
+
 TEST(IsPrime, PseudoprimeSetHoldsTheListAndNothingElse) {
   // The set files each entry in a bucket by a hash: an entry filed in the
   // wrong bucket or lost to a full one shows as a listed number missed, a
-  // slot that matches what it holds not as an unlisted number found, among
-  // each entry's odd neighbours and a million random odd numbers.
-  const auto& list = kBaseTwoPseudoprimes;
-  const auto listed = [&](std::uint32_t n) {
-    return std::binary_search(list.begin(), list.end(), n);
-  };
-  for (const std::uint32_t n : list) {
+  // slot that matches a number it does not hold as an unlisted one found,
+  // among each entry's odd neighbours and a million random odd numbers.
+  for (const std::uint32_t n : kBaseTwoPseudoprimes) {
     SCOPED_TRACE(n);
     EXPECT_TRUE(is_base_two_pseudoprime(n));
     EXPECT_EQ(listed(n - 2), is_base_two_pseudoprime(n - 2));

@@ -22,8 +22,9 @@
 // Each --also adds another build of the program, timed in the same rounds
 // for N = 12 and for the longest report to /dev/null and through cat, to
 // compare builds side by side. They run three commands a round where
-// --program and --against run a dozen, and in two runs of 2027-01-01 the
-// same binary's N = 12 took 3-10% longer as an --also than as --program
+// --program and --against run a dozen, and in two runs of 2027-01-01 a
+// build timed as an --also came out 6-8% slower at N = 12 than the same
+// build beside the same other one as --program or --against
 // (doc/performance.md): compare two builds as --program and --against,
 // each way round.
 

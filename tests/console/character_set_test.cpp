@@ -13,12 +13,13 @@ struct CodesetCase {
   bool utf8_or_ascii;
 };
 
-// The names glibc gives, and the spellings that locale names use.
+// The names glibc gives, the spellings that locale names use, and the
+// accepted names in lower case, which the fold takes letter by letter.
 const std::vector<CodesetCase> kCodesetCases = {
     {"UTF-8", true},        {"utf8", true},    {"ANSI_X3.4-1968", true}, {"ASCII", true},
     {"US-ASCII", true},     {"", true},        {"ISO-8859-1", false},    {"iso88591", false},
     {"ISO-8859-15", false}, {"KOI8-R", false}, {"CP1252", false},        {"EUC-JP", false},
-    {"GB18030", false},     {"UTF-16", false},
+    {"GB18030", false},     {"UTF-16", false}, {"us-ascii", true},       {"ansi_x3.4-1968", true},
 };
 
 TEST(CharacterSet, OnlyUtf8AndAsciiKeepTheFullBlock) {

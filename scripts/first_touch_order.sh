@@ -18,8 +18,8 @@
 # traced symbols, close together whichever of them a processor gets.
 #
 #   scripts/first_touch_order.sh [build-dir]   (default build; needs valgrind
-#   and script, and a build whose sources were compiled with
-#   -ffunction-sections -fdata-sections, as every build is)
+#   and script, and a static build that found lld, whose own sources are
+#   then compiled with -ffunction-sections -fdata-sections)
 set -euo pipefail
 build=${1:-build}
 repo=$(cd "$(dirname "$0")/.." && pwd)

@@ -7,8 +7,8 @@
 # Why: a run is one short process, and the kernel maps its file's pages on
 # first touch, 64 KiB about each fault, at about 2 us a fault. Laid out as
 # the archives come, a run of N = 12 ran code in eleven of those windows,
-# nine of them the C library's start-up; laid out in this order, in five
-# (doc/performance.md).
+# nine of them the C library's start-up and exit; laid out in this order,
+# in five (doc/performance.md).
 #
 # How: each run goes under valgrind's lackey, which prints every address
 # the program reads, writes or executes; each address is named by the

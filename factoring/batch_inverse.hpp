@@ -89,28 +89,17 @@ template <std::size_t Chains, typename F, typename Denominator, typename Write>
   return 1;
 }
 
-// The most values one call of invert_all inverts: the few curves of one
-// round of ECM.
-inline constexpr std::size_t kMaxBatchInverse = 16;
-
-// Inverts values[0, count) modulo n in place, as invert_each, leaving
-// them unchanged when one is not invertible.
-// Precondition: Chains <= count <= kMaxBatchInverse.
-template <std::size_t Chains, typename F>
-std::uint64_t invert_all(const F& f, std::uint64_t r_cubed, std::uint64_t* values,
-                         std::size_t count) {
-  assert(count <= kMaxBatchInverse);
-  // Only prefix[0, count) is ever read.
-  std::array<std::uint64_t, kMaxBatchInverse> prefix;
-  return invert_each<Chains>(
-      f, r_cubed, count, prefix.data(), [values](std::size_t i) { return values[i]; },
-      [values](std::size_t i, std::uint64_t inverse) { values[i] = inverse; });
-}
-
+// Inverts values modulo n in place, as invert_each, leaving them unchanged
+// when one is not invertible.
 template <std::size_t Chains, std::size_t Count, typename F>
 std::uint64_t invert_all(const F& f, std::uint64_t r_cubed,
                          std::array<std::uint64_t, Count>& values) {
-  return invert_all<Chains>(f, r_cubed, values.data(), Count);
+  static_assert(Chains <= Count);
+  // invert_each writes each place of prefix before it reads it.
+  std::array<std::uint64_t, Count> prefix;
+  return invert_each<Chains>(
+      f, r_cubed, Count, prefix.data(), [&values](std::size_t i) { return values[i]; },
+      [&values](std::size_t i, std::uint64_t inverse) { values[i] = inverse; });
 }
 
 }  // namespace veldo

@@ -21,12 +21,13 @@
 // with p near 3 x 10^9 is rho's longest walk.
 //
 // Layout: every function that a factorization runs is [[gnu::hot]], which
-// puts it in .text.hot, laid out by the linker just after main and the
-// start-up code. A run factors one number, and its code's pages are
-// mapped by the kernel on first touch, 64 KiB about each fault: away
-// from the code that ran before, the first factorization of a process
-// paid up to two faults more, which for a number of 10^11 to 10^13 was
-// half its time (doc/performance.md).
+// puts it in .text.hot, laid out by GNU ld just after main and the
+// start-up code (the program itself, linked by lld, follows
+// app/first_touch_order.txt). A run factors one number, and its code's
+// pages are mapped by the kernel on first touch, 64 KiB about each fault:
+// away from the code that ran before, the first factorization of a
+// process paid up to two faults more, which for a number of 10^11 to
+// 10^13 was half its time (doc/performance.md).
 
 #include <cstdint>
 

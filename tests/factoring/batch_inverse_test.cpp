@@ -23,9 +23,9 @@ namespace {
 using test_support::reference_mul_mod;
 
 // Runs the batch inversion with `Chains` chains over `Count` random values
-// modulo n: in place by invert_all where it takes that many, and by
-// invert_each as ECM's stage 2 runs it, each quotient numerator / value
-// written over the walk's own running products. Every result is checked
+// modulo n: in place by invert_all, and by invert_each as ECM's stage 2
+// runs it, each quotient numerator / value written over the walk's own
+// running products. Every result is checked
 // against the reference product; then one value is made a multiple of p,
 // which must give back gcd(p, n)'s multiple of p and write nothing.
 template <typename Form, std::size_t Chains, std::size_t Count>
@@ -62,21 +62,16 @@ void check_batch_inverse(std::uint64_t n, std::uint64_t p, std::mt19937_64& rng)
               from_montgomery(m, numerators[i]))
         << "quotient " << i;
   }
-  if constexpr (Count <= kMaxBatchInverse) {
-    std::array<std::uint64_t, Count> inverses = values;
-    ASSERT_EQ(invert_all<Chains>(f, r_cubed, inverses), 1U);
-    for (std::size_t i = 0; i < Count; ++i) {
-      EXPECT_EQ(reference_mul_mod(from_montgomery(m, inverses[i]), plain[i], n), 1U)
-          << "value " << i;
-    }
+  std::array<std::uint64_t, Count> inverses = values;
+  ASSERT_EQ(invert_all<Chains>(f, r_cubed, inverses), 1U);
+  for (std::size_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(reference_mul_mod(from_montgomery(m, inverses[i]), plain[i], n), 1U) << "value " << i;
   }
   // A value sharing the factor p with n, in the last chain's last place.
   values[Count - 1] = to_montgomery(m, p * (1 + plain[0] % ((n - 1) / p)) % n);
-  if constexpr (Count <= kMaxBatchInverse) {
-    const std::array<std::uint64_t, Count> before = values;
-    EXPECT_EQ(invert_all<Chains>(f, r_cubed, values) % p, 0U);
-    EXPECT_EQ(values, before);
-  }
+  const std::array<std::uint64_t, Count> before = values;
+  EXPECT_EQ(invert_all<Chains>(f, r_cubed, values) % p, 0U);
+  EXPECT_EQ(values, before);
   bool written = false;
   std::array<std::uint64_t, Count> scratch{};
   EXPECT_EQ(invert_each<Chains>(
